@@ -1,0 +1,58 @@
+#pragma once
+// What a DOS program does with processor instructions rather than library calls: IN and OUT on a
+// port, CLI/STI, reading and writing an interrupt vector, a software interrupt, a far call, SMSW.
+// Program code reaches the hardware only through this interface and the memory.
+#include <cstdint>
+#include <functional>
+
+#include "pc/registers.h"
+
+namespace voxar::pc {
+
+class Pc;
+
+// Native code that sits behind a far pointer (BIOS, DOS, drivers, a program's interrupt handler).
+using Routine = std::function<void(Registers&)>;
+
+class Cpu {
+public:
+    explicit Cpu(Pc& pc) : pc_(pc) {}
+
+    // IN / OUT: one tick each; the device sees the access at the tick it happens.
+    uint8_t in(uint16_t port);
+    void out(uint16_t port, uint8_t value);
+
+    // CLI / STI / PUSHF / POPF. STI and a POPF that sets IF deliver a pending interrupt at once.
+    void cli();
+    void sti();
+    bool interrupts_enabled() const;
+    uint16_t flags() const;
+    void restore_flags(uint16_t flags);
+
+    // INT n: 12 ticks plus whatever the routine behind vector n spends. The flags the routine
+    // leaves in the registers (carry, zero) come back in regs.flags.
+    void interrupt(uint8_t number, Registers& regs);
+    // CALL FAR to a driver entry point: 12 ticks plus the routine's own time.
+    void far_call(FarPointer target, Registers& regs);
+
+    // The interrupt vector table at 0000:0000 (vector n at 4n, offset word first).
+    FarPointer vector(uint8_t number) const;
+    void set_vector(uint8_t number, FarPointer target);
+
+    // Places native code behind a new far pointer in the machine's reserved segment.
+    FarPointer install_routine(Routine routine);
+
+    // SMSW: bit 0 (protection enable) reads 1 when the processor already runs in protected or
+    // virtual-86 mode.
+    uint16_t machine_status_word() const;
+
+    // The protected-mode round trip that leaves DS, ES, FS and GS with 4 GB limits (flat real
+    // mode). Refused with a fault in virtual-86 mode, where MOV CR0 is privileged.
+    void load_flat_segment_limits();
+    bool flat_segment_limits() const;
+
+private:
+    Pc& pc_;
+};
+
+}  // namespace voxar::pc
