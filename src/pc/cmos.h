@@ -8,14 +8,14 @@
 namespace voxar::pc {
 
 class Cmos {
-public:
+  public:
     uint8_t read_index() const { return index_; }
     void write_index(uint8_t value) { index_ = value; }
     uint8_t read_data() const { return ram_[index_ & 0x7F]; }
     void write_data(uint8_t value) { ram_[index_ & 0x7F] = value; }
     bool nmi_masked() const { return (index_ & 0x80) != 0; }
 
-private:
+  private:
     uint8_t index_ = 0;
     std::array<uint8_t, 128> ram_{};
 };

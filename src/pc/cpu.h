@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "pc/registers.h"
+#include "pc/timing.h"
 
 namespace voxar::pc {
 
@@ -15,7 +16,7 @@ class Pc;
 using Routine = std::function<void(Registers&)>;
 
 class Cpu {
-public:
+  public:
     explicit Cpu(Pc& pc) : pc_(pc) {}
 
     // IN / OUT: one tick each; the device sees the access at the tick it happens.
@@ -51,7 +52,15 @@ public:
     void load_flat_segment_limits();
     bool flat_segment_limits() const;
 
-private:
+    // For wait loops that a machine service owns (the retrace wait, the BIOS waiting key read):
+    // the current tick, the tick of the next scheduled event, and letting time pass up to a tick
+    // with every event on the way processed. Such a loop may jump straight to the tick its
+    // literal polling would reach, never past an event.
+    Tick now() const;
+    Tick next_event() const;
+    void idle_until(Tick t);
+
+  private:
     Pc& pc_;
 };
 

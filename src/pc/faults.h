@@ -8,7 +8,7 @@
 namespace voxar::pc {
 
 class Faults {
-public:
+  public:
     void set_sink(ErrorSink sink) { sink_ = std::move(sink); }
     void report(MachineError error) { report(static_cast<uint16_t>(error)); }
     void report(uint16_t error_number) {
@@ -19,7 +19,7 @@ public:
     uint64_t count() const { return count_; }
     uint16_t last() const { return last_; }
 
-private:
+  private:
     ErrorSink sink_;
     uint64_t count_ = 0;
     uint16_t last_ = 0;

@@ -9,7 +9,7 @@ namespace voxar::pc {
 enum class TextStream { kStandardOutput, kStandardError };
 
 class Frontend {
-public:
+  public:
     virtual ~Frontend() = default;
     // At the tick a vertical retrace starts (index 1, 2, ...). The frontend pumps its input,
     // captures or presents the frame and takes its audio here.

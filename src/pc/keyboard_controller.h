@@ -10,7 +10,7 @@
 namespace voxar::pc {
 
 class KeyboardController {
-public:
+  public:
     explicit KeyboardController(bool acknowledges) : acknowledges_(acknowledges) {}
 
     uint8_t read_status() const { return output_full_ ? 0x15 : 0x14; }  // bit 2: self-test passed
@@ -34,7 +34,7 @@ public:
     // The last typematic value the keyboard accepted (bits 6-5 delay, 4-0 rate), if any.
     std::optional<uint8_t> typematic() const { return typematic_; }
 
-private:
+  private:
     bool acknowledges_;
     bool output_full_ = false;
     uint8_t output_ = 0;

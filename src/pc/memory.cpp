@@ -11,7 +11,9 @@ bool Memory::check(uint32_t address, uint32_t count) const {
     return false;
 }
 
-uint8_t Memory::read8(uint32_t address) const { return check(address, 1) ? bytes_[address] : 0; }
+uint8_t Memory::read8(uint32_t address) const {
+    return check(address, 1) ? bytes_[address] : 0;
+}
 
 uint16_t Memory::read16(uint32_t address) const {
     if (!check(address, 2)) return 0;
@@ -20,7 +22,8 @@ uint16_t Memory::read16(uint32_t address) const {
 
 uint32_t Memory::read32(uint32_t address) const {
     if (!check(address, 4)) return 0;
-    return static_cast<uint32_t>(bytes_[address]) | static_cast<uint32_t>(bytes_[address + 1]) << 8 |
+    return static_cast<uint32_t>(bytes_[address]) |
+           static_cast<uint32_t>(bytes_[address + 1]) << 8 |
            static_cast<uint32_t>(bytes_[address + 2]) << 16 |
            static_cast<uint32_t>(bytes_[address + 3]) << 24;
 }
@@ -37,7 +40,8 @@ void Memory::write16(uint32_t address, uint16_t value) {
 
 void Memory::write32(uint32_t address, uint32_t value) {
     if (!check(address, 4)) return;
-    for (int i = 0; i < 4; ++i) bytes_[address + i] = static_cast<uint8_t>(value >> (8 * i));
+    for (int i = 0; i < 4; ++i)
+        bytes_[address + i] = static_cast<uint8_t>(value >> (8 * i));
 }
 
 uint16_t Memory::read16(uint16_t segment, uint16_t offset) const {

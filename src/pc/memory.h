@@ -12,7 +12,7 @@
 namespace voxar::pc {
 
 class Memory {
-public:
+  public:
     static constexpr uint32_t kFirstMegabyte = 0x100000;
     // Extended memory starts above the 64 KB high memory area, which XMS sizes exclude.
     static constexpr uint32_t kExtendedBase = 0x110000;
@@ -36,7 +36,9 @@ public:
     void write32(uint32_t address, uint32_t value);
 
     // Segment:offset accesses; each byte's offset wraps inside the 64 KB segment.
-    uint8_t read8(uint16_t segment, uint16_t offset) const { return read8(linear(segment, offset)); }
+    uint8_t read8(uint16_t segment, uint16_t offset) const {
+        return read8(linear(segment, offset));
+    }
     uint16_t read16(uint16_t segment, uint16_t offset) const;
     uint32_t read32(uint16_t segment, uint16_t offset) const;
     void write8(uint16_t segment, uint16_t offset, uint8_t value) {
@@ -55,7 +57,7 @@ public:
 
     Faults& faults() const { return faults_; }
 
-private:
+  private:
     bool check(uint32_t address, uint32_t count) const;
 
     std::vector<uint8_t> bytes_;

@@ -12,7 +12,7 @@
 namespace voxar::pc {
 
 class Pic {
-public:
+  public:
     void request(int line) { irr_ |= static_cast<uint8_t>(1u << line); }
 
     // The line the CPU should take now (IF permitting), if any: the highest priority request
@@ -49,7 +49,7 @@ public:
     uint8_t in_service() const { return isr_; }
     uint8_t requests() const { return irr_; }
 
-private:
+  private:
     uint8_t irr_ = 0;
     uint8_t isr_ = 0;
     // The BIOS leaves the timer, keyboard, cascade, and disk lines open.

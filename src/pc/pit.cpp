@@ -39,7 +39,8 @@ void Pit::advance_to(Tick t) {
     for (int i = 0; i < 3; ++i) {
         Channel& c = channels_[i];
         if (!c.counting || !c.gate) continue;
-        while (c.phase_start + phase_length(c, c.high_phase, c.period) <= t) step_phase(i);
+        while (c.phase_start + phase_length(c, c.high_phase, c.period) <= t)
+            step_phase(i);
     }
 }
 
@@ -97,8 +98,12 @@ void Pit::write_counter(Tick now, int channel, uint8_t value) {
     Channel& c = channels_[channel];
     uint32_t count;
     switch (c.access) {
-        case 1: count = value; break;
-        case 2: count = static_cast<uint32_t>(value) << 8; break;
+        case 1:
+            count = value;
+            break;
+        case 2:
+            count = static_cast<uint32_t>(value) << 8;
+            break;
         default:
             if (!c.write_high_next) {
                 c.low_byte_written = value;
@@ -126,8 +131,14 @@ uint8_t Pit::read_counter(Tick now, int channel) {
     uint16_t value = c.latched ? c.latch_value : live_value(c, now);
     uint8_t byte;
     switch (c.access) {
-        case 1: byte = static_cast<uint8_t>(value); c.latched = false; break;
-        case 2: byte = static_cast<uint8_t>(value >> 8); c.latched = false; break;
+        case 1:
+            byte = static_cast<uint8_t>(value);
+            c.latched = false;
+            break;
+        case 2:
+            byte = static_cast<uint8_t>(value >> 8);
+            c.latched = false;
+            break;
         default:
             byte = static_cast<uint8_t>(c.read_high_next ? value >> 8 : value);
             if (c.read_high_next) c.latched = false;

@@ -21,9 +21,12 @@
 namespace voxar::pc {
 
 class Pit {
-public:
+  public:
     // Called for every change of a channel's OUT, in tick order.
     using OutputListener = std::function<void(int channel, Tick tick, bool high)>;
+
+    // Channel 2's GATE comes from port 61h bit 0, which is clear after reset.
+    Pit() { channels_[2].gate = false; }
 
     void set_output_listener(OutputListener listener) { listener_ = std::move(listener); }
 
@@ -43,23 +46,23 @@ public:
 
     static constexpr Tick kNever = ~Tick{0};
 
-private:
+  private:
     struct Channel {
         uint8_t mode = 3;
-        uint8_t access = 3;          // 1 LSB, 2 MSB, 3 LSB then MSB
+        uint8_t access = 3;  // 1 LSB, 2 MSB, 3 LSB then MSB
         bool write_high_next = false;
         bool read_high_next = false;
         bool latched = false;
         uint16_t latch_value = 0;
         uint8_t low_byte_written = 0;
-        uint32_t count = 0;          // the count register, 1..65536, once written
-        uint32_t pending = 0;        // a count written while counting, not yet in use (0 = none)
-        uint32_t period = 0;         // the count in use
+        uint32_t count = 0;    // the count register, 1..65536, once written
+        uint32_t pending = 0;  // a count written while counting, not yet in use (0 = none)
+        uint32_t period = 0;   // the count in use
         bool counting = false;
         bool out = true;
         bool gate = true;
-        bool high_phase = true;      // which part of the period the counter is in
-        Tick phase_start = 0;        // tick at which the current phase began
+        bool high_phase = true;  // which part of the period the counter is in
+        Tick phase_start = 0;    // tick at which the current phase began
     };
 
     static Tick phase_length(const Channel& c, bool high_phase, uint32_t period);

@@ -15,7 +15,9 @@ struct Registers {
 
     static uint8_t high(uint16_t r) { return static_cast<uint8_t>(r >> 8); }
     static uint8_t low(uint16_t r) { return static_cast<uint8_t>(r & 0xFF); }
-    static void set_high(uint16_t& r, uint8_t v) { r = static_cast<uint16_t>((r & 0x00FF) | (v << 8)); }
+    static void set_high(uint16_t& r, uint8_t v) {
+        r = static_cast<uint16_t>((r & 0x00FF) | (v << 8));
+    }
     static void set_low(uint16_t& r, uint8_t v) { r = static_cast<uint16_t>((r & 0xFF00) | v); }
 
     uint8_t ah() const { return high(ax); }
@@ -27,8 +29,12 @@ struct Registers {
     void set_bl(uint8_t v) { set_low(bx, v); }
 
     bool carry() const { return (flags & kCarryFlag) != 0; }
-    void set_carry(bool on) { flags = static_cast<uint16_t>(on ? flags | kCarryFlag : flags & ~kCarryFlag); }
-    void set_zero(bool on) { flags = static_cast<uint16_t>(on ? flags | kZeroFlag : flags & ~kZeroFlag); }
+    void set_carry(bool on) {
+        flags = static_cast<uint16_t>(on ? flags | kCarryFlag : flags & ~kCarryFlag);
+    }
+    void set_zero(bool on) {
+        flags = static_cast<uint16_t>(on ? flags | kZeroFlag : flags & ~kZeroFlag);
+    }
 };
 
 // A real-mode far pointer: stored in memory offset word first, then segment word.

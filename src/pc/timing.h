@@ -34,8 +34,10 @@ constexpr Tick retrace_start(uint64_t k) {
 // The number of retraces that have started at or before tick t (retrace 0 does not exist).
 constexpr uint64_t retraces_started_by(Tick t) {
     uint64_t k = t * kFrameTicksDenominator / kFrameTicksNumerator;
-    while (retrace_start(k + 1) <= t) ++k;
-    while (k > 0 && retrace_start(k) > t) --k;
+    while (retrace_start(k + 1) <= t)
+        ++k;
+    while (k > 0 && retrace_start(k) > t)
+        --k;
     return k;
 }
 

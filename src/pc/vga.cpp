@@ -39,15 +39,16 @@ uint8_t Vga::read_input_status(Tick now) {
 // The palette the BIOS loads with a mode set: the 16 EGA colours, 16 greys, then 24 hues at
 // three saturations and three intensities, and 8 blacks.
 void Vga::load_default_palette() {
-    static constexpr uint8_t kEga[16][3] = {
-        {0, 0, 0},    {0, 0, 42},   {0, 42, 0},   {0, 42, 42},  {42, 0, 0},   {42, 0, 42},
-        {42, 21, 0},  {42, 42, 42}, {21, 21, 21}, {21, 21, 63}, {21, 63, 21}, {21, 63, 63},
-        {63, 21, 21}, {63, 21, 63}, {63, 63, 21}, {63, 63, 63}};
-    static constexpr uint8_t kGrey[16] = {0, 5, 8, 11, 14, 17, 20, 24, 28, 32, 36, 40, 45, 50, 56, 63};
+    static constexpr uint8_t kEga[16][3] = {{0, 0, 0},    {0, 0, 42},   {0, 42, 0},   {0, 42, 42},
+                                            {42, 0, 0},   {42, 0, 42},  {42, 21, 0},  {42, 42, 42},
+                                            {21, 21, 21}, {21, 21, 63}, {21, 63, 21}, {21, 63, 63},
+                                            {63, 21, 21}, {63, 21, 63}, {63, 63, 21}, {63, 63, 63}};
+    static constexpr uint8_t kGrey[16] = {0,  5,  8,  11, 14, 17, 20, 24,
+                                          28, 32, 36, 40, 45, 50, 56, 63};
     static constexpr uint8_t kLevels[9][5] = {
-        {0, 16, 31, 47, 63},  {31, 39, 47, 55, 63}, {45, 49, 54, 58, 63},
-        {0, 7, 14, 21, 28},   {14, 17, 21, 24, 28}, {20, 22, 24, 26, 28},
-        {0, 4, 8, 12, 16},    {8, 10, 12, 14, 16},  {11, 12, 13, 15, 16}};
+        {0, 16, 31, 47, 63}, {31, 39, 47, 55, 63}, {45, 49, 54, 58, 63},
+        {0, 7, 14, 21, 28},  {14, 17, 21, 24, 28}, {20, 22, 24, 26, 28},
+        {0, 4, 8, 12, 16},   {8, 10, 12, 14, 16},  {11, 12, 13, 15, 16}};
     // Hue steps as (red, green, blue) indices into a level row: blue, magenta, red, yellow,
     // green, cyan and back towards blue.
     static constexpr uint8_t kHue[24][3] = {
@@ -56,9 +57,11 @@ void Vga::load_default_palette() {
         {0, 4, 0}, {0, 4, 1}, {0, 4, 2}, {0, 4, 3}, {0, 4, 4}, {0, 3, 4}, {0, 2, 4}, {0, 1, 4}};
     palette_.fill(0);
     for (int i = 0; i < 16; ++i)
-        for (int c = 0; c < 3; ++c) palette_[i * 3 + c] = kEga[i][c];
+        for (int c = 0; c < 3; ++c)
+            palette_[i * 3 + c] = kEga[i][c];
     for (int i = 0; i < 16; ++i)
-        for (int c = 0; c < 3; ++c) palette_[(16 + i) * 3 + c] = kGrey[i];
+        for (int c = 0; c < 3; ++c)
+            palette_[(16 + i) * 3 + c] = kGrey[i];
     for (int row = 0; row < 9; ++row)
         for (int hue = 0; hue < 24; ++hue)
             for (int c = 0; c < 3; ++c)

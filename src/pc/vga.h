@@ -11,7 +11,7 @@
 namespace voxar::pc {
 
 class Vga {
-public:
+  public:
     using Palette = std::array<uint8_t, 768>;  // 256 x (red, green, blue), 0..63
 
     Vga() { load_default_palette(); }
@@ -39,7 +39,7 @@ public:
 
     void load_default_palette();
 
-private:
+  private:
     uint8_t mode_ = 3;
     Palette palette_{};
     uint64_t palette_generation_ = 0;

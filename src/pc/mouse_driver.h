@@ -1,0 +1,52 @@
+#pragma once
+// The mouse driver, interrupt 33h (AX = function), in the doubled coordinates of mode 13h:
+// the virtual screen is 640 x 400, so x and y are twice the pixel position.
+//   0: reset: AX = FFFFh, BX = 2 buttons; pointer hidden at the centre (320, 200), full ranges,
+//      press counts cleared
+//   3: BX = buttons (bit 0 left, bit 1 right), CX = x, DX = y
+//   4: set position CX, DX (kept inside the ranges)
+//   5: BX = button: AX = buttons, BX = presses since the last call for it (then cleared),
+//      CX, DX = where it was last pressed
+//   7 / 8: horizontal / vertical range CX..DX (swapped when reversed; the pointer is moved in)
+// Without a driver the vector leads to a bare IRET, so a reset finds AX unchanged (0).
+#include <array>
+#include <cstdint>
+
+#include "pc/registers.h"
+
+namespace voxar::pc {
+
+class Pc;
+
+enum class MouseButton { kLeft = 0, kRight = 1 };
+
+class MouseDriver {
+  public:
+    explicit MouseDriver(Pc& pc) : pc_(pc) {}
+    void install();
+
+    // From the host, in driver coordinates (0..639, 0..399 before the program narrows them).
+    void move_to(int x, int y);
+    void set_button(MouseButton button, bool down);
+
+    int x() const { return x_; }
+    int y() const { return y_; }
+    uint16_t buttons() const { return buttons_; }
+
+  private:
+    void service(Registers& regs);
+    void clamp();
+
+    struct PressRecord {
+        uint16_t count = 0;
+        uint16_t x = 0, y = 0;
+    };
+
+    Pc& pc_;
+    int x_ = 320, y_ = 200;
+    int min_x_ = 0, max_x_ = 639, min_y_ = 0, max_y_ = 399;
+    uint16_t buttons_ = 0;
+    std::array<PressRecord, 3> presses_{};
+};
+
+}  // namespace voxar::pc

@@ -1,0 +1,53 @@
+#pragma once
+// The sound hardware on the emulated PC's ports: the OPL2 at 388h/389h and the PC speaker
+// (PIT channel 2 gated by port 61h). Every change arrives with its tick; the chips render up to
+// that instant before it is applied, so the output is sample-accurate whatever the host does.
+// The mixed output runs at the OPL2's native rate (one sample = 24 ticks) and waits for the
+// frontend to take it.
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "chips/opl2.h"
+#include "chips/speaker.h"
+#include "pc/timing.h"
+
+namespace voxar::pc {
+
+class Sound {
+  public:
+    using OplWriteObserver = std::function<void(Tick tick, uint8_t reg, uint8_t value)>;
+
+    explicit Sound(std::function<void(Tick)> flush_speaker_edges)
+        : flush_speaker_edges_(std::move(flush_speaker_edges)) {}
+
+    void write_opl_address(uint8_t reg) { opl_address_ = reg; }
+    void write_opl_data(Tick now, uint8_t value);
+    uint8_t read_opl_status(Tick now);
+
+    void set_speaker_input(Tick tick, bool high);
+
+    // Renders every whole sample that ends at or before tick `now`.
+    void render_to(Tick now);
+
+    // Mixed samples at 49716 Hz, -1..1, waiting for the frontend; taking them empties the queue.
+    std::vector<float> take_samples();
+    uint64_t samples_rendered() const { return samples_rendered_; }
+
+    void set_opl_write_observer(OplWriteObserver observer) { opl_observer_ = std::move(observer); }
+    // Headless runs that capture no audio need not keep it.
+    void set_keep_samples(bool keep) { keep_samples_ = keep; }
+
+  private:
+    chips::Opl2 opl_;
+    chips::SpeakerTone speaker_;
+    std::function<void(Tick)> flush_speaker_edges_;
+    OplWriteObserver opl_observer_;
+    uint8_t opl_address_ = 0;
+    uint64_t samples_rendered_ = 0;
+    bool keep_samples_ = true;
+    std::vector<float> pending_;
+    std::vector<int16_t> fm_scratch_, speaker_scratch_;
+};
+
+}  // namespace voxar::pc
