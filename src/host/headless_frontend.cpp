@@ -1,0 +1,123 @@
+#include "host/headless_frontend.h"
+
+#include <type_traits>
+#include <utility>
+
+#include "host/png_writer.h"
+#include "pc/bios_keyboard.h"
+#include "pc/mouse_driver.h"
+#include "pc/unwind.h"
+
+namespace voxar::host {
+
+namespace {
+constexpr uint32_t kScreenBytes = kScreenWidth * kScreenHeight;  // mode 13h: one byte a pixel
+}
+
+HeadlessFrontend::HeadlessFrontend(pc::Pc& pc, std::vector<Command> commands,
+                                   HeadlessCaptures captures, HeadlessOutput output)
+    : pc_(pc),
+      commands_(std::move(commands)),
+      captures_(std::move(captures)),
+      output_(std::move(output)) {
+    if (!captures_.audio) pc_.sound().set_keep_samples(false);
+    if (captures_.opl_log) captures_.opl_log->attach(pc_.sound());
+}
+
+void HeadlessFrontend::before_program() {
+    run_commands();
+}
+
+void HeadlessFrontend::on_retrace(uint64_t index) {
+    if (captures_.audio) captures_.audio->take(pc_.sound(), pc_.now());
+    if (idle_wait_) {
+        if (pc_.keyboard().idle_polls() > idle_wait_->polls_at_start) {
+            // The program sits waiting for input: give it one more frame to settle.
+            resume_at_retrace_ = index + 1;
+            idle_wait_.reset();
+        } else if (pc_.now() >= idle_wait_->deadline) {
+            fail(idle_wait_->line,
+                 "wait idle: the program did not poll for input within 10 minutes of virtual "
+                 "time");
+        }
+        return;
+    }
+    if (resume_at_retrace_ && index >= *resume_at_retrace_) {
+        resume_at_retrace_.reset();
+        run_commands();
+    }
+}
+
+void HeadlessFrontend::run_commands() {
+    while (next_ < commands_.size()) {
+        if (run(commands_[next_++])) return;
+    }
+    throw pc::MachineStopped{};  // the script has run out
+}
+
+bool HeadlessFrontend::run(const Command& command) {
+    return std::visit(
+        [&](const auto& action) -> bool {
+            using T = std::decay_t<decltype(action)>;
+            if constexpr (std::is_same_v<T, WaitFrames>) {
+                if (action.frames == 0) return false;
+                resume_at_retrace_ = pc_.retraces() + action.frames;
+                return true;
+            } else if constexpr (std::is_same_v<T, WaitIdle>) {
+                idle_wait_ = IdleWait{command.line, pc_.keyboard().idle_polls(),
+                                      pc_.now() + kIdleWaitLimitTicks};
+                return true;
+            } else if constexpr (std::is_same_v<T, MovePointer>) {
+                // The driver's virtual screen is 640 x 400: twice the mode 13h pixel position.
+                pc_.mouse().move_to(2 * action.x, 2 * action.y);
+                return false;
+            } else if constexpr (std::is_same_v<T, SetButton>) {
+                pc_.mouse().set_button(action.button, action.down);
+                return false;
+            } else if constexpr (std::is_same_v<T, PressKey>) {
+                pc_.keyboard().queue_key(action.key);
+                return false;
+            } else if constexpr (std::is_same_v<T, TakeShot>) {
+                std::string error;
+                auto screen =
+                    std::as_const(pc_.memory()).view(pc::Memory::kScreenBase, kScreenBytes);
+                if (!WriteIndexedPng(action.path, screen, kScreenWidth, kScreenHeight,
+                                     pc_.vga().palette(), error))
+                    fail(command.line, "shot: " + error);
+                return false;
+            } else {
+                static_assert(std::is_same_v<T, Quit>);
+                throw pc::MachineStopped{};
+            }
+        },
+        command.action);
+}
+
+void HeadlessFrontend::fail(int line, const std::string& message) {
+    std::fprintf(output_.err, "%s: script line %d: %s\n", output_.program_name.c_str(), line,
+                 message.c_str());
+    failed_ = true;
+    throw pc::MachineStopped{};
+}
+
+void HeadlessFrontend::on_text(pc::TextStream stream, std::string_view text) {
+    std::FILE* to = stream == pc::TextStream::kStandardError ? output_.err : output_.out;
+    std::fwrite(text.data(), 1, text.size(), to);
+}
+
+int HeadlessFrontend::finish(int status) {
+    pc::Tick end = pc_.now();
+    auto report = [&](const char* what) {
+        std::fprintf(output_.err, "%s: cannot write the %s\n", output_.program_name.c_str(), what);
+        failed_ = true;
+    };
+    if (captures_.audio && !captures_.audio->finish(pc_.sound(), end)) report("WAV file");
+    if (captures_.opl_log && !captures_.opl_log->finish(pc_.sound(), end)) report("OPL2 log");
+    captures_.audio.reset();
+    captures_.opl_log.reset();
+    std::fflush(output_.out);
+    std::fflush(output_.err);
+    return failed_ ? kHostFailureStatus : status;
+}
+
+}  // namespace voxar::host

@@ -1,0 +1,46 @@
+#pragma once
+// The host options of the programs (how to run them, never what they do): the headless frontend
+// and its captures, and the settings of the emulated PC. `voxar` takes all of them, the
+// standalone player only the headless ones.
+#include <cstdint>
+#include <iosfwd>
+#include <map>
+#include <optional>
+#include <string>
+
+#include "pc/pc.h"
+
+namespace voxar::host {
+
+struct HostOptions {
+    bool headless = false;
+    std::string script_path;
+    std::string wav_path;      // empty: no audio capture
+    std::string opl_log_path;  // empty: no register log
+    uint32_t xms_kb = 16384;   // total free extended memory the XMS driver reports
+    bool no_mouse = false;
+    std::map<char, std::string> drives;  // upper-case DOS drive letter -> host folder
+};
+
+struct OptionsRequest {
+    std::string program_name;
+    std::string version;
+    bool machine_options = true;  // --xms-kb, --no-mouse, --drive
+};
+
+// The exit status of a command line the program cannot run with.
+inline constexpr int kUsageErrorStatus = 2;
+
+struct ParsedOptions {
+    std::optional<HostOptions> options;  // nothing: exit at once with exit_status
+    int exit_status = 0;                 // 0 after --help or --version, 2 for a bad option
+};
+
+// Help and version text go to `out`, complaints to `err`.
+ParsedOptions ParseHostOptions(int argc, const char* const* argv, const OptionsRequest& request,
+                               std::ostream& out, std::ostream& err);
+
+// The machine settings the options ask for, on top of `base`.
+pc::PcConfig ApplyMachineOptions(const HostOptions& options, pc::PcConfig base = {});
+
+}  // namespace voxar::host

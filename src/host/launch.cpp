@@ -1,0 +1,65 @@
+#include "host/launch.h"
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "host/console_frontend.h"
+#include "host/headless_frontend.h"
+#include "host/script.h"
+
+namespace voxar::host {
+
+namespace {
+
+std::optional<std::string> ReadTextFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (in.bad()) return std::nullopt;
+    return text.str();
+}
+
+int RunHeadless(const HostOptions& options, const pc::PcConfig& config, const Program& program,
+                const std::string& name) {
+    auto complain = [&](const std::string& message) {
+        std::fprintf(stderr, "%s: %s\n", name.c_str(), message.c_str());
+        return kHostFailureStatus;
+    };
+    std::optional<std::string> text = ReadTextFile(options.script_path);
+    if (!text) return complain("cannot read the script " + options.script_path);
+    ParsedScript script = ParseScript(*text);
+    if (script.error) {
+        return complain(options.script_path + " line " + std::to_string(script.error->line) + ": " +
+                        script.error->message);
+    }
+
+    HeadlessCaptures captures;
+    std::string error;
+    if (!options.wav_path.empty()) {
+        captures.audio = AudioCapture::Create(options.wav_path, error);
+        if (!captures.audio) return complain(error);
+    }
+    if (!options.opl_log_path.empty()) {
+        captures.opl_log = OplLog::Create(options.opl_log_path, error);
+        if (!captures.opl_log) return complain(error);
+    }
+
+    pc::Pc pc(config);
+    HeadlessFrontend frontend(pc, std::move(script.commands), std::move(captures),
+                              {stdout, stderr, name});
+    return RunProgram(pc, frontend, program);
+}
+
+}  // namespace
+
+int Launch(const HostOptions& options, const pc::PcConfig& config, const Program& program,
+           const std::string& program_name) {
+    if (options.headless) return RunHeadless(options, config, program, program_name);
+    pc::Pc pc(config);
+    ConsoleFrontend frontend(pc);
+    return RunProgram(pc, frontend, program);
+}
+
+}  // namespace voxar::host

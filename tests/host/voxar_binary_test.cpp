@@ -1,0 +1,90 @@
+// The real voxar executable: exit statuses, messages and byte-identical captures.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "bad_script_lines.h"
+#include "test_files.h"
+
+namespace voxar::host {
+namespace {
+
+struct Outcome {
+    int status = -1;
+    std::string out, err;
+};
+
+// Runs voxar in `folder` (its DOS current directory) with the given arguments.
+Outcome RunVoxar(const testing::ScratchFolder& folder, const std::string& arguments) {
+    std::string command = "cd '" + folder.path().string() + "' && '" VOXAR_BINARY "' " + arguments +
+                          " >stdout.txt 2>stderr.txt";
+    int raw = std::system(command.c_str());
+    Outcome o;
+    o.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    o.out = testing::ReadFile(folder.file("stdout.txt")).value_or("");
+    o.err = testing::ReadFile(folder.file("stderr.txt")).value_or("");
+    return o;
+}
+
+TEST(VoxarBinary, ABadScriptLineStopsTheRunBeforeItStartsNamingTheLine) {
+    testing::ScratchFolder folder;
+    for (const char* line : testing::kBadScriptLines) {
+        testing::WriteFile(folder.file("s.txt"),
+                           std::string("# start\nwait 1\n") + line + "\nshot early.png\n");
+        Outcome o = RunVoxar(folder, "--headless --script s.txt --wav out.wav");
+        EXPECT_EQ(o.status, 2) << line;
+        EXPECT_NE(o.err.find("line 3"), std::string::npos) << line << ": " << o.err;
+        EXPECT_FALSE(testing::ReadFile(folder.file("out.wav")).has_value()) << line;
+    }
+}
+
+TEST(VoxarBinary, BadOptionsAndMissingFilesEndWithStatusTwo) {
+    testing::ScratchFolder folder;
+    testing::WriteFile(folder.file("s.txt"), "quit\n");
+    for (const char* arguments :
+         {"--bogus", "--headless --script s.txt --xms-kb 70000", "--headless --script missing.txt",
+          "--headless --script s.txt --wav no/such/folder/a.wav",
+          "--headless --script s.txt --opl-log no/such/folder/a.log",
+          "--headless --script s.txt --drive X=no/such/folder"}) {
+        Outcome o = RunVoxar(folder, arguments);
+        EXPECT_EQ(o.status, 2) << arguments;
+        EXPECT_FALSE(o.err.empty()) << arguments;
+    }
+    Outcome version = RunVoxar(folder, "--version");
+    EXPECT_EQ(version.status, 0);
+    EXPECT_NE(version.out.find("voxar"), std::string::npos);
+}
+
+TEST(VoxarBinary, TheSameScriptGivesByteIdenticalFiles) {
+    const std::string script =
+        "shot start.png\nwait 2\nshot two.png\nclick 10 10\ntype hello\nwait idle\n"
+        "shot idle.png\nquit\n";
+    const char* outputs[] = {"start.png", "run.wav", "run.log"};
+    testing::ScratchFolder first, second;
+    Outcome runs[2];
+    for (int i = 0; i < 2; ++i) {
+        const testing::ScratchFolder& folder = i == 0 ? first : second;
+        testing::WriteFile(folder.file("s.txt"), script);
+        runs[i] = RunVoxar(folder, "--headless --script s.txt --wav run.wav --opl-log run.log");
+    }
+    EXPECT_EQ(runs[0].status, runs[1].status);
+    EXPECT_EQ(runs[0].out, runs[1].out);
+    for (const char* name : outputs) {
+        auto a = testing::ReadFile(first.file(name));
+        ASSERT_TRUE(a.has_value()) << name;
+        EXPECT_EQ(a, testing::ReadFile(second.file(name))) << name;
+    }
+    // Shots the program lived long enough to reach must agree as well.
+    for (const char* name : {"two.png", "idle.png"})
+        EXPECT_EQ(testing::ReadFile(first.file(name)), testing::ReadFile(second.file(name)))
+            << name;
+    auto start = testing::ReadPng(first.file("start.png"));
+    ASSERT_TRUE(start.has_value());
+    EXPECT_EQ(start->width, 320u);
+    EXPECT_EQ(start->height, 200u);
+}
+
+}  // namespace
+}  // namespace voxar::host
