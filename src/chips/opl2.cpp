@@ -1,0 +1,529 @@
+#include "chips/opl2.h"
+
+#include <cmath>
+
+namespace voxar::chips {
+
+namespace {
+
+constexpr int kSlots = Opl2State::kSlots;
+
+// One output sample is 72 master clocks = 18 slot cycles; cycle i runs the envelope and phase
+// generators of slot i, the log-sine lookup of slot i, the exponent lookup of slot i-1 and the
+// output of slot i-2 (a three-stage operator pipeline).
+constexpr std::array<uint8_t, kSlots> kSlotChannel = {0, 1, 2, 0, 1, 2, 3, 4, 5,
+                                                      3, 4, 5, 6, 7, 8, 6, 7, 8};
+constexpr bool is_carrier(int slot) {
+    return slot % 6 >= 3;
+}
+
+// Register offsets 00-05, 08-0D, 10-15 map to slots 0-17; the others hit no slot and are lost.
+constexpr int slot_of_offset(int offset) {
+    if (offset >= 22 || (offset & 7) >= 6) return -1;
+    return (offset >> 3) * 6 + (offset & 7);
+}
+
+// Channel registers: on the die, A9h-ABh and AEh-AFh land on channels 0-2 and 0-1; ACh/ADh none.
+constexpr std::array<int8_t, 16> kChannelOfNibble = {0, 1, 2, 3, 4,  5,  6, 7,
+                                                     8, 0, 1, 2, -1, -1, 0, 1};
+
+// MULT 0..15 as twice the frequency multiple (0.5, 1, 2, ... 10, 10, 12, 12, 15, 15).
+constexpr std::array<uint8_t, 16> kMultipleX2 = {1,  2,  4,  6,  8,  10, 12, 14,
+                                                 16, 18, 20, 20, 24, 24, 30, 30};
+
+// Key-scale level base per F-number bits 9..6, in 0.75 dB steps at block 8.
+constexpr std::array<uint8_t, 16> kKslBase = {0,  32, 40, 45, 48, 51, 53, 55,
+                                              56, 58, 59, 60, 61, 62, 63, 64};
+
+// The two ROMs of the operator: a quarter sine as -log2(sin) in 1/256 units and 2^-x as a
+// 10-bit mantissa with its implicit leading one. Their contents are these formulas, rounded.
+struct Tables {
+    std::array<uint16_t, 256> log_sine{};
+    std::array<uint16_t, 256> exponent{};
+};
+
+Tables make_tables() {
+    Tables t;
+    const double pi = std::acos(-1.0);
+    for (int i = 0; i < 256; ++i) {
+        const double s = std::sin((i + 0.5) * pi / 512.0);
+        t.log_sine[i] = static_cast<uint16_t>(std::lround(-std::log2(s) * 256.0));
+        const double e = std::exp2((255 - i) / 256.0) - 1.0;
+        t.exponent[i] = static_cast<uint16_t>(std::lround(e * 1024.0) + 1024);
+    }
+    return t;
+}
+
+const Tables& tables() {
+    static const Tables t = make_tables();
+    return t;
+}
+
+constexpr int32_t sign_extend13(uint32_t v) {
+    return static_cast<int32_t>((v & 0x1fff) ^ 0x1000) - 0x1000;
+}
+
+// The envelope step pattern for rates 12..15 inside one group of four counter values, per
+// rate bits 1..0 (row) and counter bits 1..0 (column).
+constexpr bool kStepHigh[4][4] = {{0, 0, 0, 0}, {1, 0, 0, 0}, {1, 0, 1, 0}, {1, 1, 1, 0}};
+
+// Slot cycle at which host writes reach the chip, relative to the output sample frame.
+constexpr int kWriteCycle = 5;
+// The noise LFSR at the first sample boundary after reset, as the reference renders fix it.
+constexpr uint32_t kNoiseAtStart = 0x201;
+// A sample is the accumulator latched at the start of slot cycle 17, the second latch after the
+// write point: 30 slot cycles past it.
+constexpr int kAheadCycle = kSlots - 1;
+constexpr int kLookAhead = (kSlots - kWriteCycle) + kAheadCycle;
+// From that latch, slot cycles to the next write point.
+constexpr int kNextOffset = kSlots - (kLookAhead - kSlots);
+
+enum EgState : uint8_t { kAttack = 0, kDecay = 1, kSustain = 2, kRelease = 3 };
+
+}  // namespace
+
+Opl2::Opl2() {
+    reset();
+}
+
+void Opl2::reset() {
+    state_ = Opl2State{};
+    state_.eg_state.fill(kRelease);
+    state_.eg_level.fill(0x1ff);
+    state_.eg_mute_pipe = 0xff;
+    // The die leaves its LFO and noise counters as they were; the reference renders define them,
+    // and this start state reproduces those renders: the envelope sub-counter set, the chip run
+    // for one sample and up to slot cycle 5, where host writes land, and a fixed noise word.
+    state_.eg_subcnt = true;
+    run_cycles<0>(state_, std::make_integer_sequence<int, kSlots + kWriteCycle>{});
+    state_.noise = kNoiseAtStart;
+    ahead_valid_ = false;
+    (void)tables();
+}
+
+void Opl2::write(uint8_t reg, uint8_t value) {
+    ahead_valid_ = false;  // the copy that ran ahead did not see this write
+    Opl2State& s = state_;
+    switch (reg) {
+        case 0x01:
+            s.test = value;
+            return;
+        case 0x02:
+            s.timer1_preset = value;
+            return;
+        case 0x03:
+            s.timer2_preset = value;
+            return;
+        case 0x04:
+            if (value & 0x80) {
+                s.t1_flag = false;
+                s.t2_flag = false;
+            } else {
+                s.timer_control = value & 0x7f;
+            }
+            return;
+        case 0x08:
+            s.reg08 = value;
+            return;
+        case 0xbd:
+            s.regBD = value;
+            return;
+        default:
+            break;
+    }
+    const int high = reg & 0xf0;
+    if (high == 0xa0 || high == 0xb0 || high == 0xc0) {
+        const int ch = kChannelOfNibble[reg & 0x0f];
+        if (ch < 0) return;
+        if (high == 0xa0) s.regA0_written[ch] = value;
+        if (high == 0xb0) s.regB0_written[ch] = value;
+        if (high == 0xc0) s.regC0_written[ch] = value;
+        s.channel_dirty = static_cast<uint16_t>(s.channel_dirty | (1u << ch));
+        return;
+    }
+    const int slot = slot_of_offset(reg & 0x1f);
+    if (reg < 0x20 || high == 0xd0 || slot < 0) return;
+    switch (reg & 0xe0) {
+        case 0x20:
+            s.reg20_written[slot] = value;
+            break;
+        case 0x40:
+            s.reg40_written[slot] = value;
+            break;
+        case 0x60:
+            s.reg60_written[slot] = value;
+            break;
+        case 0x80:
+            s.reg80_written[slot] = value;
+            break;
+        default:
+            if (!(s.test & 0x20)) return;  // waveform select disabled: the die drops the write
+            s.regE0_written[slot] = value;
+            break;
+    }
+    s.slot_dirty |= 1u << slot;
+}
+
+uint8_t Opl2::read_status() const {
+    // Bits 4..0 are not driven by the chip; OPL2 boards commonly read them as 06h.
+    uint8_t status = 0x06;
+    if (state_.t1_flag) status |= 0x40;
+    if (state_.t2_flag) status |= 0x20;
+    if (state_.t1_flag || state_.t2_flag) status |= 0x80;
+    return status;
+}
+
+template <int first, int... offset>
+void Opl2::run_cycles(Opl2State& s, std::integer_sequence<int, offset...>) {
+    (run_cycle<(first + offset) % kSlots>(s), ...);
+}
+
+void Opl2::generate(std::span<int16_t> out) {
+    // The reference renders show a sample 48 slot cycles after the write point that precedes it
+    // (the die's pipeline latency, taken out so that a key-on shows in the same sample as in a
+    // plain emulator). So each sample is read from a copy of the chip that runs on to that point
+    // without the writes still to come. While no write arrives, that copy simply keeps running
+    // and also yields the state at the next write point on its way.
+    for (int16_t& sample : out) {
+        if (ahead_valid_) {
+            state_ = next_state_;
+            run_cycles<kAheadCycle>(ahead_, std::make_integer_sequence<int, kNextOffset>{});
+            next_state_ = ahead_;
+            run_cycles<kWriteCycle>(ahead_,
+                                    std::make_integer_sequence<int, kSlots - kNextOffset>{});
+        } else {
+            run_cycles<kWriteCycle>(state_, std::make_integer_sequence<int, kSlots>{});
+            ahead_ = state_;
+            run_cycles<kWriteCycle>(ahead_, std::make_integer_sequence<int, kSlots>{});
+            next_state_ = ahead_;
+            run_cycles<kWriteCycle>(ahead_, std::make_integer_sequence<int, kLookAhead - kSlots>{});
+            ahead_valid_ = true;
+        }
+        sample = dac_output(ahead_.accumulator);
+    }
+}
+
+int16_t Opl2::dac_output(int32_t sum) {
+    // YM3014: the accumulator leaves the chip as a 10-bit mantissa and a 3-bit exponent; the
+    // exponent keeps the top bits and drops the low ones, and sums past 16 bits saturate.
+    int32_t x = sum & 0x3ffff;
+    if (x & 0x20000) x -= 0x40000;
+    if (x > 32767) return 32704;  // mantissa 1023, exponent 7
+    if (x < -32768) return -32768;
+    const int32_t magnitude = x < 0 ? ~x : x;
+    int exponent = 1;
+    while (exponent < 7 && (magnitude >> (exponent + 8)) != 0)
+        ++exponent;
+    return static_cast<int16_t>((x >> (exponent - 1)) * (1 << (exponent - 1)));
+}
+
+template <int i>
+void Opl2::run_cycle(Opl2State& s) {
+    const Tables& tab = tables();
+    const bool note_select = s.reg08 & 0x40;
+    const bool tremolo_deep = s.regBD & 0x80;
+    const bool vibrato_deep = s.regBD & 0x40;
+    {
+        const bool rhythm = s.regBD & 0x20;
+
+        // --- once-per-sample events, at the start of their slot cycle ---
+        if (i == 0) {
+            s.trem_out = s.trem_value & 0x7f;
+            s.csm_keyon = (s.reg08 & 0x80) && s.t1_load;
+            if (!s.eg_subcnt) {  // the counter advanced during the previous sample
+                s.eg_timer_low = s.eg_timer & 3;
+                const uint32_t lowest = s.eg_timer & (~s.eg_timer + 1);
+                int shift = 0;
+                for (int b = 0; b <= 12; ++b) {
+                    if (lowest == (1u << b)) shift = b + 1;
+                }
+                s.eg_shift = static_cast<uint8_t>(shift);
+            }
+            // Bit-serial 18-bit counter: +1 every second sample, carry out of bit 17 wraps round.
+            const uint32_t carry_in = (s.eg_timer_carry || s.eg_subcnt) ? 1 : 0;
+            s.eg_timer += carry_in;
+            s.eg_timer_carry = (s.eg_timer >> 18) != 0;
+            s.eg_timer &= 0x3ffff;
+
+            // Tremolo: a 9-bit up/down counter turning at 0 and 105 (of its low 7 bits).
+            const bool limit = s.trem_out == 0 || (s.trem_out & 105) == 105;
+            if (limit && !s.trem_limit) s.trem_down = !s.trem_down;
+            s.trem_limit = limit;
+            if (s.trem_step || (s.test & 0x08)) {
+                s.trem_value = (s.trem_value + (s.trem_down ? 0x1ff : 1)) & 0x1ff;
+            }
+            if (s.test & 0x80) {
+                s.trem_value = 0;
+                s.trem_down = false;
+            }
+        }
+        if (i == 12) s.rhythm_latched = rhythm;
+        if (i == 13) {
+            const uint32_t p = s.phase[13] >> 9;
+            s.hh_bits = static_cast<uint8_t>(((p >> 2) & 1) | (((p >> 3) & 1) << 1) |
+                                             (((p >> 7) & 1) << 2) | (((p >> 8) & 1) << 3));
+        }
+        if (i == 17) {
+            s.t1_start = s.timer_control & 0x01;
+            s.trem_step = (s.lfo & 63) == 63;
+            if (rhythm) {
+                const uint32_t p = s.phase[17] >> 9;
+                s.tc_bits = static_cast<uint8_t>(((p >> 3) & 1) | (((p >> 5) & 1) << 1));
+            }
+        }
+
+        // --- timers (their counters step in slot cycle 17) ---
+        {
+            const bool last = i == 17;
+            const bool t1_step = last && (s.lfo & 3) == 3;
+            const bool t2_step = last && (s.lfo & 15) == 15;
+            const bool fast = s.test & 0x02;
+            uint32_t v1 = s.t1_load ? s.timer1_preset : s.t1_count;
+            v1 += (((s.t1_start_hist & 1) && t1_step) || fast) ? 1 : 0;
+            const bool t2_reload = s.t2_overflow || (s.t2_start_hist & 3) == 1;
+            uint32_t v2 = t2_reload ? s.timer2_preset : s.t2_count;
+            v2 += (((s.t2_start_hist & 1) && t2_step) || fast) ? 1 : 0;
+            s.t1_overflow = v1 & 0x100;
+            s.t2_overflow = v2 & 0x100;
+            s.t1_count = (s.t1_start_hist & 1) ? static_cast<uint8_t>(v1) : 0;
+            s.t2_count = (s.t2_start_hist & 1) ? static_cast<uint8_t>(v2) : 0;
+            s.t1_start_hist = static_cast<uint8_t>(((s.t1_start_hist << 1) | s.t1_start) & 3);
+            s.t2_start_hist =
+                static_cast<uint8_t>(((s.t2_start_hist << 1) | ((s.timer_control >> 1) & 1)) & 3);
+            s.t1_load = s.t1_overflow || (s.t1_start_hist & 3) == 1;
+            s.t1_flag = !(s.timer_control & 0x40) && (s.t1_flag || s.t1_overflow);
+            s.t2_flag = !(s.timer_control & 0x20) && (s.t2_flag || s.t2_overflow);
+        }
+
+        // --- envelope generator, slot i ---
+        const int ch = kSlotChannel[i];
+        const uint8_t r20 = s.reg20_live[i];
+        const uint8_t r40 = s.reg40_live[i];
+        const uint8_t r60 = s.reg60_live[i];
+        const uint8_t r80 = s.reg80_live[i];
+        const uint32_t fnum = s.regA0_live[ch] | ((s.regB0_live[ch] & 3u) << 8);
+        const uint32_t block = (s.regB0_live[ch] >> 2) & 7;
+
+        bool keyon = (s.regB0_live[ch] & 0x20) || s.csm_keyon;
+        if (i >= 12) {
+            const bool sel = i == 12 ? rhythm : s.rhythm_latched;
+            static constexpr uint8_t kRhythmKey[6] = {0x10, 0x01, 0x04, 0x10, 0x08, 0x02};
+            if (sel && (s.regBD & kRhythmKey[i - 12])) keyon = true;
+        }
+
+        const int state = s.eg_state[i];
+        const int level = s.eg_level[i];
+        const bool dokon = state == kRelease && keyon;
+        const int rate_sel = dokon ? kAttack : state;
+        int rate = 0;
+        if (rate_sel == kAttack) rate = r60 >> 4;
+        if (rate_sel == kDecay) rate = r60 & 15;
+        if (rate_sel == kRelease || (rate_sel == kSustain && !(r20 & 0x20))) rate = r80 & 15;
+        int sustain = r80 >> 4;
+        if (sustain == 15) sustain = 31;
+        const int ns = note_select ? (fnum >> 8) & 1 : (fnum >> 9) & 1;
+        const int ksr =
+            (r20 & 0x10) ? static_cast<int>(block << 1) | ns : static_cast<int>(block >> 1);
+        int rate_hi = rate + (ksr >> 2);
+        if (rate_hi & 16) rate_hi = 15;
+        const bool maxrate = rate_hi == 15;
+
+        bool step1 = false, step2 = false, step3 = false;
+        if (rate_hi < 12 && rate != 0 && s.eg_subcnt) {
+            const int sum = (rate_hi + s.eg_shift) & 15;
+            if (sum == 12) step1 = true;
+            if (sum == 13) step1 = ksr & 2;
+            if (sum == 14) step1 = ksr & 1;
+        }
+        const bool stephi = kStepHigh[ksr & 3][s.eg_timer_low];
+        switch (rate_hi) {
+            case 12:
+                step1 = stephi || s.eg_subcnt;
+                break;
+            case 13:
+                (stephi ? step2 : step1) = true;
+                break;
+            case 14:
+                (stephi ? step3 : step2) = true;
+                break;
+            case 15:
+                step3 = true;
+                break;
+            default:
+                break;
+        }
+
+        const bool sl_reached = (level >> 4) == sustain;
+        const bool zero = level == 0;
+        const bool silent = (level & 0x1f8) == 0x1f8;
+        int next_state = kRelease;
+        if (dokon) {
+            next_state = kAttack;
+        } else if (keyon) {
+            if (state == kAttack)
+                next_state = zero ? kDecay : kAttack;
+            else if (state == kDecay)
+                next_state = sl_reached ? kSustain : kDecay;
+            else
+                next_state = state;
+        }
+        const bool linear = !dokon && !silent && ((state & 2) || (state == kDecay && !sl_reached));
+        const bool exponential = state == kAttack && keyon && !maxrate && !zero;
+        const bool mute = state != kAttack && silent && !dokon;
+        const int base = mute ? 0x1ff : ((dokon && maxrate) ? 0 : level);
+        int add = 0;
+        if (exponential) add = (~level) >> 1;  // negative: the attack closes in geometrically
+        if (linear) add |= 4;
+        int delta = 0;
+        if (step1) delta |= add >> 2;
+        if (step2) delta |= add >> 1;
+        if (step3) delta |= add;
+        s.eg_state[i] = static_cast<uint8_t>(next_state);
+        s.eg_level[i] = static_cast<uint16_t>((base + delta) & 0x1ff);
+
+        int ksl = static_cast<int>(kKslBase[fnum >> 6]) + 8 * static_cast<int>(block) - 64;
+        if (ksl < 0) ksl = 0;
+        static constexpr int kKslShift[4] = {31, 1, 2, 0};
+        ksl = (ksl << 2) >> kKslShift[r40 >> 6];
+        int attenuation = ksl + ((r40 & 0x3f) << 2);
+        if (r20 & 0x80) attenuation += s.trem_out >> (tremolo_deep ? 2 : 4);
+        bool overflow = attenuation & 0x200;
+        const int total = level + (attenuation & 0x1ff);
+        if (total & 0x200) overflow = true;
+        uint16_t eg_out_next = overflow ? 0x1ff : static_cast<uint16_t>(total & 0x1ff);
+        if (s.test & 0x01) eg_out_next = 0;
+
+        // --- phase generator, slot i ---
+        int32_t f = static_cast<int32_t>(fnum);
+        if (r20 & 0x40) {
+            int vib = 0;
+            const bool sel1 = (s.vib_pos & 3) == 2;
+            const bool sel2 = s.vib_pos & 1;
+            if (vibrato_deep) {
+                if (sel1) vib = (fnum >> 7) & 7;
+                if (sel2) vib = (fnum >> 8) & 3;
+            } else {
+                if (sel1) vib = (fnum >> 8) & 3;
+                if (sel2) vib = (fnum >> 9) & 1;
+            }
+            f = (s.vib_pos & 4) ? ((f - vib) & 1023) : f + vib;
+        }
+        const uint32_t freq = (static_cast<uint32_t>(f) << block) >> 1;
+        const uint32_t increment = (freq * kMultipleX2[r20 & 15]) >> 1;
+        const uint32_t old_phase = s.phase[i];
+        s.phase[i] = (((dokon || (s.test & 0x04)) ? 0 : old_phase) + increment) & 0x7ffff;
+        uint32_t phase = (old_phase >> 9) & 1023;
+
+        const bool noise = (s.noise >> 22) & 1;
+        {
+            uint32_t bit = ((s.noise >> 22) ^ (s.noise >> 8)) & 1;
+            if ((s.noise & 0x7fffff) == 0 || (s.test & 0x80)) bit = 1;
+            s.noise = ((s.noise << 1) | bit) & 0x7fffff;
+        }
+
+        // --- rhythm: hi-hat, snare and cymbal take their phase from bits of two slots ---
+        if (rhythm && (i == 13 || i == 16 || i == 17)) {
+            const uint32_t hh2 = s.hh_bits & 1, hh3 = (s.hh_bits >> 1) & 1;
+            const uint32_t hh7 = (s.hh_bits >> 2) & 1, hh8 = (s.hh_bits >> 3) & 1;
+            const uint32_t tc3 = s.tc_bits & 1, tc5 = (s.tc_bits >> 1) & 1;
+            const uint32_t ring = (hh2 ^ hh7) | (tc5 ^ hh3) | (tc5 ^ tc3);
+            const uint32_t n = noise ? 1 : 0;
+            if (i == 13) phase = (ring << 9) | ((n ^ ring) ? 0xd0 : 0x34);
+            if (i == 16) phase = (hh8 << 9) | ((n ^ hh8) << 8);
+            if (i == 17) phase = (ring << 9) | 0x100;
+        }
+
+        // --- operator: log-sine of slot i, exponent of slot i-1, output of slot i-2 ---
+        const uint32_t ph = phase + s.op_mod;
+        const bool negative = ph & 512;
+        const bool mirrored = ph & 256;
+        uint32_t index = ph & 255;
+        if (mirrored) index ^= 255;
+        const uint16_t log_sine = tab.log_sine[index];
+
+        uint32_t att = s.op_logsin + (static_cast<uint32_t>(s.eg_out) << 3);
+        if (att & 4096) att = 4095;
+        const uint16_t exponent = tab.exponent[att & 255];
+
+        uint32_t value =
+            (s.op_mute_pipe & 2) ? (static_cast<uint32_t>(s.op_exp) << 1) >> s.op_shift : 0;
+        if (s.op_sign_pipe & 2) value ^= 8191;
+
+        const int wf = s.regE0_live[i] & 3;
+        const bool sign_wf = negative && wf == 0;
+        const bool gate_wf = !((wf == 1 && negative) || (wf == 3 && mirrored));
+
+        const int out_slot = (i + kSlots - 2) % kSlots;  // whose output this cycle carries
+        const bool carrier_out = is_carrier(out_slot);
+        const bool mod_out = !carrier_out && !(rhythm && (out_slot == 13 || out_slot == 14));
+        const bool fb_cycle = carrier_out && !(rhythm && (i == 12 || i == 13));
+        uint32_t mod = 0;
+        if (mod_out && !(s.connect_pipe & 2)) mod |= value & 1023;
+        if (fb_cycle && s.fb_pipe[1]) {
+            const int fch = kSlotChannel[(i + 1) % kSlots];
+            const int32_t sum = sign_extend13(s.fb_last[fch]) + sign_extend13(s.fb_prev[fch]);
+            mod |= static_cast<uint32_t>(sum >> (9 - s.fb_pipe[1])) & 1023;
+        }
+        if (mod_out) {
+            const int mch = kSlotChannel[out_slot];
+            s.fb_prev[mch] = s.fb_last[mch];
+            s.fb_last[mch] = static_cast<uint16_t>(value & 0x1fff);
+        }
+
+        // --- accumulator ---
+        {
+            const bool to_output = ((s.connect_pipe & 2) || carrier_out ||
+                                    (rhythm && (out_slot == 13 || out_slot == 14))) &&
+                                   !(rhythm && out_slot == 12);
+            int32_t add_out = 0;
+            if (!(s.eg_mute_pipe & 2) && to_output) {
+                add_out = sign_extend13(value);
+                if (rhythm && out_slot >= 12) add_out *= 2;
+            }
+            s.accumulator = ((i == 17 ? 0 : s.accumulator) + add_out) & 0x3ffff;
+        }
+
+        // --- latches for the next cycle ---
+        s.op_logsin = log_sine;
+        s.op_shift = static_cast<uint8_t>((att >> 8) & 15);
+        s.op_exp = exponent;
+        s.op_mute_pipe = static_cast<uint8_t>((s.op_mute_pipe << 1) | (gate_wf ? 1 : 0));
+        s.op_sign_pipe = static_cast<uint8_t>((s.op_sign_pipe << 1) | (sign_wf ? 1 : 0));
+        s.op_mod = static_cast<uint16_t>(mod & 1023);
+        s.eg_out = eg_out_next;
+        s.eg_mute_pipe = static_cast<uint8_t>((s.eg_mute_pipe << 1) | (mute ? 1 : 0));
+        s.connect_pipe = static_cast<uint8_t>((s.connect_pipe << 1) | (s.regC0_live[ch] & 1));
+        s.fb_pipe[1] = s.fb_pipe[0];
+        s.fb_pipe[0] = (s.regC0_live[kSlotChannel[(i + 3) % kSlots]] >> 1) & 7;
+
+        // --- LFO counter, once per sample ---
+        if (i == 17) {
+            const bool vib_step = s.lfo == 1023 || (s.test & 0x08);
+            s.lfo = (s.lfo + 1) & 1023;
+            if (vib_step) s.vib_pos = (s.vib_pos + 1) & 7;
+            if (s.test & 0x80) {
+                s.lfo = 0;
+                s.vib_pos = 0;
+            }
+            s.eg_subcnt = !s.eg_subcnt;
+        }
+
+        // --- this cycle's slot and channel registers take the data written for them ---
+        if (s.slot_dirty & (1u << i)) {
+            s.reg20_live[i] = s.reg20_written[i];
+            s.reg40_live[i] = s.reg40_written[i];
+            s.reg60_live[i] = s.reg60_written[i];
+            s.reg80_live[i] = s.reg80_written[i];
+            s.regE0_live[i] = s.regE0_written[i];
+            s.slot_dirty &= ~(1u << i);
+        }
+        if (i < 9 && (s.channel_dirty & (1u << i))) {
+            s.regA0_live[i] = s.regA0_written[i];
+            s.regB0_live[i] = s.regB0_written[i];
+            s.regC0_live[i] = s.regC0_written[i];
+            s.channel_dirty = static_cast<uint16_t>(s.channel_dirty & ~(1u << i));
+        }
+    }
+}
+
+}  // namespace voxar::chips

@@ -1,0 +1,131 @@
+// Yamaha YM3812 (OPL2) FM synthesizer with its YM3014 DAC, modelled slot cycle by slot cycle.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <utility>
+
+namespace voxar::chips {
+
+// Everything the chip remembers, in one place so a snapshot is a plain copy and two chips compare
+// with ==. Slot-indexed arrays follow the chip's own slot order (register offsets 00-05, 08-0D,
+// 10-15), which is also the order in which the 18 slot cycles of one sample visit the operators.
+struct Opl2State {
+    static constexpr int kSlots = 18;
+    static constexpr int kChannels = 9;
+
+    // Register file. `*_live` is what the synthesis reads; a data write lands in `*_written` at
+    // once and reaches `*_live` when the slot cycle that owns the register comes round, as on the
+    // die.
+    std::array<uint8_t, kSlots> reg20_live{}, reg40_live{}, reg60_live{}, reg80_live{},
+        regE0_live{};
+    std::array<uint8_t, kSlots> reg20_written{}, reg40_written{}, reg60_written{}, reg80_written{},
+        regE0_written{};
+    std::array<uint8_t, kChannels> regA0_live{}, regB0_live{}, regC0_live{};
+    std::array<uint8_t, kChannels> regA0_written{}, regB0_written{}, regC0_written{};
+    uint32_t slot_dirty = 0;     // bit per slot: written value not yet live
+    uint16_t channel_dirty = 0;  // bit per channel
+    uint8_t test = 0;            // 01h
+    uint8_t timer1_preset = 0;   // 02h
+    uint8_t timer2_preset = 0;   // 03h
+    uint8_t timer_control = 0;   // 04h without bit 7 (masks 6..5, starts 1..0)
+    uint8_t reg08 = 0;           // 08h: CSM 7, note select 6
+    uint8_t regBD = 0;           // BDh
+
+    // Envelope generator, per slot: state (0 attack, 1 decay, 2 sustain, 3 release), 9-bit level.
+    std::array<uint8_t, kSlots> eg_state{};
+    std::array<uint16_t, kSlots> eg_level{};
+    // Phase generator, per slot: 19-bit phase accumulator.
+    std::array<uint32_t, kSlots> phase{};
+    // Feedback history per channel: the modulator's last two 13-bit outputs.
+    std::array<uint16_t, kChannels> fb_last{}, fb_prev{};
+
+    // Pipeline latches between consecutive slot cycles.
+    uint16_t eg_out = 0x1ff;   // attenuation of the previous slot (9 bits)
+    uint8_t eg_mute_pipe = 0;  // bit k: slot k cycles ago was silent
+    uint16_t op_logsin = 0;    // log-sine of the previous slot
+    uint16_t op_exp = 0;       // exponent table output of the slot two cycles back
+    uint8_t op_shift = 0;
+    uint8_t op_mute_pipe = 0;          // waveform gate, 2-stage
+    uint8_t op_sign_pipe = 0;          // waveform sign, 2-stage
+    uint16_t op_mod = 0;               // phase modulation for the next slot (10 bits)
+    uint8_t connect_pipe = 0;          // connection bit of the slot's channel, 2-stage
+    std::array<uint8_t, 2> fb_pipe{};  // feedback level read two cycles ahead of its use
+
+    // Global timing: the envelope clock, LFOs and noise.
+    uint32_t eg_timer = 0;  // 18-bit envelope counter, advanced every second sample
+    bool eg_timer_carry = false;
+    bool eg_subcnt = false;    // toggles every sample
+    uint8_t eg_shift = 0;      // 1 + index of the lowest set bit of the counter (0: none in 0..12)
+    uint8_t eg_timer_low = 0;  // counter bits 1..0
+    uint16_t lfo = 0;          // 10-bit sample counter that paces timers, tremolo and vibrato
+    uint8_t vib_pos = 0;       // 3-bit vibrato position
+    uint16_t trem_value = 0;   // 9-bit tremolo counter
+    uint8_t trem_out = 0;      // its low 7 bits as latched for the current sample
+    bool trem_down = false;
+    bool trem_limit = true;  // the counter sits at its lower turning point after reset
+    bool trem_step = false;
+    uint32_t noise = 1;  // 23-bit noise LFSR, stepped every slot cycle
+
+    // Rhythm: phase bits taken from the hi-hat (ch 7 modulator) and cymbal (ch 8 carrier) slots.
+    uint8_t hh_bits = 0;  // bits 2, 3, 7, 8 of the hi-hat phase
+    uint8_t tc_bits = 0;  // bits 3, 5 of the cymbal phase
+    bool rhythm_latched = false;
+    bool csm_keyon = false;
+
+    // Timers: 8-bit up-counters with overflow flags and start history.
+    uint8_t t1_count = 0, t2_count = 0;
+    bool t1_overflow = false, t2_overflow = false;
+    bool t1_start = false;  // timer 1 start bit as sampled once per sample
+    uint8_t t1_start_hist = 0, t2_start_hist = 0;
+    bool t1_load = false;
+    bool t1_flag = false, t2_flag = false;
+
+    // Output accumulator, 18 bits: the sum of the slot outputs of one sample.
+    int32_t accumulator = 0;
+
+    friend bool operator==(const Opl2State&, const Opl2State&) = default;
+};
+
+// Register map (address written to 388h, data to 389h):
+//   01h  bit 5 waveform-select enable (E0h-F5h writes ignored while clear), bits 7,3,2,1,0 test
+//   02h  timer 1 preset (80 us steps)          03h  timer 2 preset (320 us steps)
+//   04h  bit 7 reset flags, 6 mask T1, 5 mask T2, 1 start T2, 0 start T1
+//   08h  bit 7 CSM, bit 6 note select (which F-number bit splits the octave for KSR)
+//   20h+op  7 AM, 6 VIB, 5 EGT (sustain), 4 KSR, 3..0 MULT
+//   40h+op  7..6 KSL, 5..0 total level (0.75 dB)
+//   60h+op  7..4 attack rate, 3..0 decay rate
+//   80h+op  7..4 sustain level, 3..0 release rate
+//   A0h+ch  F-number bits 7..0     B0h+ch  5 key on, 4..2 block, 1..0 F-number bits 9..8
+//   BDh  7 tremolo depth 4.8 dB, 6 vibrato depth 14 cents, 5 rhythm, 4 BD, 3 SD, 2 TOM, 1 TC, 0 HH
+//   C0h+ch  3..1 feedback, 0 connection (1 = additive)
+//   E0h+op  1..0 waveform
+// Operator offsets op: 00-05, 08-0D, 10-15; channel ch: 0-8.
+// Status (read 388h): 7 IRQ, 6 timer 1 overflow, 5 timer 2 overflow.
+class Opl2 {
+  public:
+    static constexpr uint32_t kSampleRateHz = 49716;  // 3 579 545 Hz / 72
+
+    Opl2();                                  // power-on reset, all registers 0
+    void reset();                            // same as a fresh chip
+    void write(uint8_t reg, uint8_t value);  // register write (the PC holds the address latch)
+    uint8_t read_status() const;             // the 388h status byte
+    void generate(std::span<int16_t> out);   // the next out.size() native samples
+
+    const Opl2State& state() const { return state_; }
+
+  private:
+    template <int cycle>
+    static void run_cycle(Opl2State& s);
+    template <int first, int... offset>
+    static void run_cycles(Opl2State& s, std::integer_sequence<int, offset...>);
+    static int16_t dac_output(int32_t sum);
+
+    Opl2State state_;       // the chip at the point where the next host write lands
+    Opl2State ahead_;       // a copy run on to the latch of the sample handed out last
+    Opl2State next_state_;  // state_ one sample on, valid while no write has arrived
+    bool ahead_valid_ = false;
+};
+
+}  // namespace voxar::chips
