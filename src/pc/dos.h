@@ -4,10 +4,18 @@
 //   19h AL = current drive (0 = A:)          25h set vector AL to DS:DX    35h ES:BX = vector AL
 //   30h version (5.0)                        40h write CX bytes at DS:DX to handle BX (1, 2)
 //   4Ch end the program with exit code AL    62h BX = PSP segment
+// and the file functions over DosFiles: 0Eh select drive, 1Ah set DTA, 2Fh get DTA, 3Bh change
+// directory, 3Ch create, 3Dh open, 3Eh close, 3Fh read, 40h write (handles 5 and up), 41h
+// delete, 42h seek, 47h current directory, 4Eh/4Fh find first/next, 56h rename.
 // Standard output and error go to the host (CR LF written as LF). The program's PSP points at
 // its environment block: the strings, an empty one, the word 1, then the program's path.
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <string>
+#include <vector>
+
+#include "pc/dos_files.h"
 
 #include "pc/registers.h"
 
@@ -20,8 +28,10 @@ class Dos {
     static constexpr uint16_t kEnvironmentSegment = 0x0060;
     static constexpr uint16_t kPspSegment = 0x0100;
 
-    explicit Dos(Pc& pc) : pc_(pc) {}
+    explicit Dos(Pc& pc);
+    ~Dos();
     void install();
+    DosFiles& files() { return *files_; }
 
     uint16_t psp_segment() const { return kPspSegment; }
 
@@ -29,8 +39,21 @@ class Dos {
     void service(Registers& regs);
     void write_text(int handle, const std::string& bytes);
     void build_environment();
+    void file_service(Registers& regs);
+    std::string read_asciiz(uint16_t segment, uint16_t offset) const;
+    void fill_dta(const DosDirectoryEntry& entry);
+    void find_next(Registers& regs, uint16_t search);
+
+    struct Search {
+        std::vector<DosDirectoryEntry> entries;
+        size_t next = 0;
+    };
 
     Pc& pc_;
+    std::unique_ptr<DosFiles> files_;
+    FarPointer dta_{kPspSegment, 0x80};
+    std::map<uint16_t, Search> searches_;
+    uint16_t next_search_ = 1;
     bool pending_cr_[3] = {false, false, false};
 };
 

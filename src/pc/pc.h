@@ -40,6 +40,11 @@ struct PcConfig {
     std::string program_path = "C:\\PROGRAM.EXE";  // after the strings of the environment block
     std::vector<std::string> environment = {"COMSPEC=C:\\COMMAND.COM", "PATH=C:\\"};
     std::map<char, std::string> drives;  // DOS drive letter -> host folder, beside C: = host root
+    std::string host_current_directory;  // C:'s current directory at start ("" = its root)
+    // The program's own executable, presented read-only as <drive>:\<name>.
+    std::vector<uint8_t> program_image;
+    std::string program_image_name = "PROGRAM.EXE";
+    char program_image_drive = 'Z';
 };
 
 class Pc {

@@ -1,0 +1,241 @@
+// DOS file services over a host folder: names, handles, safe saves, find first/next, the
+// program image drive.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+
+#include "pc/pc.h"
+
+namespace voxar::pc {
+namespace {
+
+namespace fs = std::filesystem;
+
+class DosFilesTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        root_ = fs::temp_directory_path() /
+                ("voxar-dos-" + std::to_string(std::random_device{}()) + "-" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(root_ / "Songs");
+        write_host("Songs/tune.vxr", "OLD CONTENT");
+        write_host("Songs/LongSongName.vxr", "long");
+        write_host("Songs/B.VXR", "b");
+        write_host("Songs/notes.txt", "n");
+        write_host("Songs/.hidden", "h");
+        fs::create_directories(root_ / "Songs" / "OLD");
+        PcConfig config;
+        config.drives['D'] = root_.string();
+        config.host_current_directory = root_.string();
+        config.program_image = {'M', 'Z', 1, 2, 3, 4, 5};
+        config.program_image_name = "VOXAR2_4.EXE";
+        pc_ = std::make_unique<Pc>(config);
+    }
+    void TearDown() override {
+        pc_.reset();
+        std::error_code ec;
+        fs::remove_all(root_, ec);
+    }
+    void write_host(const std::string& rel, const std::string& text) {
+        std::ofstream(root_ / rel, std::ios::binary) << text;
+    }
+    std::string read_host(const std::string& rel) {
+        std::ifstream in(root_ / rel, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+    void put(uint16_t segment, uint16_t offset, const std::string& text) {
+        for (size_t i = 0; i <= text.size(); ++i)
+            pc_->memory().write8(segment, static_cast<uint16_t>(offset + i),
+                                 i < text.size() ? static_cast<uint8_t>(text[i]) : 0);
+    }
+    std::string get(uint16_t segment, uint16_t offset, size_t n) {
+        std::string s;
+        for (size_t i = 0; i < n; ++i)
+            s.push_back(
+                static_cast<char>(pc_->memory().read8(segment, static_cast<uint16_t>(offset + i))));
+        return s;
+    }
+    Registers dos(uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0,
+                  const std::string& name = {}) {
+        Registers r;
+        r.ax = ax, r.bx = bx, r.cx = cx, r.dx = dx, r.ds = kData;
+        if (!name.empty()) {
+            put(kData, kName, name);
+            r.dx = kName;
+        }
+        pc_->cpu().interrupt(0x21, r);
+        return r;
+    }
+    uint16_t open(const std::string& name, uint16_t mode = 0x3D42) {
+        Registers r = dos(mode, 0, 0, 0, name);
+        EXPECT_FALSE(r.carry()) << name << " error " << r.ax;
+        return r.ax;
+    }
+
+    static constexpr uint16_t kData = 0x3000;
+    static constexpr uint16_t kName = 0x0000;
+    static constexpr uint16_t kBuffer = 0x0100;
+    fs::path root_;
+    std::unique_ptr<Pc> pc_;
+};
+
+TEST_F(DosFilesTest, NamesMatchWithoutCaseAndLongNamesByAlias) {
+    uint16_t h = open("D:\\SONGS\\TUNE.VXR");
+    EXPECT_EQ(h, 5);  // the first handle after the five standard ones
+    Registers r = dos(0x3F00, h, 100, kBuffer);
+    EXPECT_EQ(r.ax, 11);
+    EXPECT_EQ(get(kData, kBuffer, 11), "OLD CONTENT");
+    dos(0x3E00, h);
+    uint16_t alias = open("d:\\songs\\longso~1.vxr", 0x3D00);
+    EXPECT_EQ(dos(0x3F00, alias, 10, kBuffer).ax, 4);
+    EXPECT_EQ(get(kData, kBuffer, 4), "long");
+    // The host's current directory is C:'s, reached under DOS names.
+    uint16_t via_c = open("SONGS\\B.VXR", 0x3D00);
+    EXPECT_EQ(dos(0x3F00, via_c, 10, kBuffer).ax, 1);
+}
+
+TEST_F(DosFilesTest, ErrorsAreThoseDosReturns) {
+    struct Case {
+        uint16_t ax;
+        std::string name;
+        uint16_t error;
+    } cases[] = {
+        {0x3D42, "D:\\SONGS\\MISSING.VXR", 0x02}, {0x3D42, "D:\\NOWHERE\\TUNE.VXR", 0x03},
+        {0x3D42, "Q:\\TUNE.VXR", 0x03},           {0x3D43, "D:\\SONGS\\TUNE.VXR", 0x0C},
+        {0x3D42, "D:\\SONGS\\OLD", 0x05},         {0x3C00, "D:\\NOWHERE\\NEW.VXR", 0x03},
+        {0x4100, "D:\\SONGS\\MISSING.VXR", 0x02}, {0x3B00, "D:\\SONGS\\NOTES.TXT", 0x03},
+    };
+    for (const Case& c : cases) {
+        Registers r = dos(c.ax, 0, 0, 0, c.name);
+        EXPECT_TRUE(r.carry()) << c.name;
+        EXPECT_EQ(r.ax, c.error) << c.name;
+    }
+    Registers closed = dos(0x3E00, 0xFFFF);
+    EXPECT_TRUE(closed.carry());
+    EXPECT_EQ(closed.ax, 0x06);
+}
+
+TEST_F(DosFilesTest, ReadOnlyFileRefusesReadWriteOpen) {
+    fs::permissions(root_ / "Songs/tune.vxr", fs::perms::owner_read | fs::perms::group_read);
+    Registers r = dos(0x3D42, 0, 0, 0, "D:\\SONGS\\TUNE.VXR");
+    EXPECT_TRUE(r.carry());
+    EXPECT_EQ(r.ax, 0x05);
+    EXPECT_FALSE(dos(0x3D00, 0, 0, 0, "D:\\SONGS\\TUNE.VXR").carry());
+}
+
+TEST_F(DosFilesTest, WritingInPlaceKeepsTheTailAndCommitsAtClose) {
+    uint16_t h = open("D:\\SONGS\\TUNE.VXR");
+    put(kData, kBuffer, "NEW");
+    EXPECT_EQ(dos(0x4000, h, 3, kBuffer).ax, 3);
+    // Until the close the old file stands untouched: a crash here loses nothing.
+    EXPECT_EQ(read_host("Songs/tune.vxr"), "OLD CONTENT");
+    EXPECT_FALSE(dos(0x3E00, h).carry());
+    EXPECT_EQ(read_host("Songs/tune.vxr"), "NEW CONTENT");
+    for (const auto& e : fs::directory_iterator(root_ / "Songs"))
+        EXPECT_EQ(e.path().filename().string().find(".voxar-save"), std::string::npos);
+}
+
+TEST_F(DosFilesTest, CreateTruncatesAndZeroLengthWriteCuts) {
+    Registers c = dos(0x3C00, 0, 0, 0, "D:\\SONGS\\TUNE.VXR");
+    ASSERT_FALSE(c.carry());
+    put(kData, kBuffer, "ABCDEFGH");
+    dos(0x4000, c.ax, 8, kBuffer);
+    Registers seek = dos(0x4200, c.ax, 0, 5);
+    EXPECT_EQ(seek.ax, 5);
+    EXPECT_EQ(seek.dx, 0);
+    dos(0x4000, c.ax, 0, kBuffer);  // cut at 5
+    dos(0x3E00, c.ax);
+    EXPECT_EQ(read_host("Songs/tune.vxr"), "ABCDE");
+
+    Registers n = dos(0x3C00, 0, 0, 0, "D:\\SONGS\\new.vxr");
+    ASSERT_FALSE(n.carry());
+    dos(0x3E00, n.ax);
+    EXPECT_TRUE(fs::exists(root_ / "Songs/NEW.VXR"));  // DOS stores names in upper case
+}
+
+TEST_F(DosFilesTest, SeekPastTheEndThenReadGetsNothing) {
+    uint16_t h = open("D:\\SONGS\\TUNE.VXR");
+    Registers end = dos(0x4202, h, 0, 0);
+    EXPECT_EQ(end.ax, 11);
+    Registers far = dos(0x4200, h, 0x0001, 0x0000);  // 65536
+    EXPECT_EQ(far.dx, 1);
+    EXPECT_EQ(far.ax, 0);
+    Registers r = dos(0x3F00, h, 100, kBuffer);
+    EXPECT_FALSE(r.carry());
+    EXPECT_EQ(r.ax, 0);
+    EXPECT_TRUE(dos(0x4203, h, 0, 0).carry());  // no such origin
+}
+
+TEST_F(DosFilesTest, FindFirstAndNextListInAFixedOrder) {
+    Registers dta;
+    dta.ax = 0x1A00, dta.ds = kData, dta.dx = 0x0800;
+    pc_->cpu().interrupt(0x21, dta);
+    auto list = [&](const std::string& mask, uint16_t attributes) {
+        std::vector<std::string> names;
+        Registers r = dos(0x4E00, 0, attributes, 0, mask);
+        while (!r.carry()) {
+            std::string name = get(kData, 0x0800 + 0x1E, 13);
+            names.push_back(name.substr(0, name.find('\0')) + "/" +
+                            std::to_string(pc_->memory().read8(kData, 0x0800 + 0x15)));
+            r = dos(0x4F00);
+        }
+        EXPECT_EQ(r.ax, 0x12);
+        return names;
+    };
+    EXPECT_EQ(list("D:\\SONGS\\*.VXR", 0x10),
+              (std::vector<std::string>{"B.VXR/32", "LONGSO~1.VXR/32", "TUNE.VXR/32"}));
+    EXPECT_EQ(list("D:\\SONGS\\*.*", 0x10),
+              (std::vector<std::string>{"./16", "../16", "B.VXR/32", "LONGSO~1.VXR/32",
+                                        "NOTES.TXT/32", "OLD/16", "TUNE.VXR/32"}));
+    EXPECT_EQ(list("D:\\SONGS\\*.*", 0x00).size(), 4u);  // files only; the dot file is hidden
+    EXPECT_EQ(list("D:\\SONGS\\*.*", 0x12).size(), 8u);
+    EXPECT_EQ(pc_->memory().read32(kData, 0x0800 + 0x1A), 11u);  // the last: TUNE.VXR, its size
+    Registers none = dos(0x4E00, 0, 0x10, 0, "D:\\SONGS\\*.MOD");
+    EXPECT_TRUE(none.carry());
+    EXPECT_EQ(none.ax, 0x12);
+}
+
+TEST_F(DosFilesTest, DrivesAndCurrentDirectories) {
+    EXPECT_EQ(dos(0x1900).al(), 2);
+    EXPECT_EQ(dos(0x0E00, 0, 0, 3).al(), 26);  // D: selected; letters up to Z: (the image)
+    EXPECT_EQ(dos(0x1900).al(), 3);
+    dos(0x0E00, 0, 0, 10);  // K: does not exist: ignored
+    EXPECT_EQ(dos(0x1900).al(), 3);
+    EXPECT_FALSE(dos(0x3B00, 0, 0, 0, "SONGS\\OLD").carry());
+    EXPECT_FALSE(dos(0x3B00, 0, 0, 0, "..").carry());
+    Registers r;
+    r.ax = 0x4700, r.dx = 0, r.ds = kData, r.si = kBuffer;
+    pc_->cpu().interrupt(0x21, r);
+    EXPECT_FALSE(r.carry());
+    EXPECT_EQ(get(kData, kBuffer, 6), std::string("SONGS\0", 6));
+    r.ax = 0x4700, r.dx = 11;  // K:
+    pc_->cpu().interrupt(0x21, r);
+    EXPECT_TRUE(r.carry());
+    EXPECT_EQ(r.ax, 0x0F);
+}
+
+TEST_F(DosFilesTest, ProgramImageOpensReadWriteButRefusesWrites) {
+    uint16_t h = open("Z:\\VOXAR2_4.EXE");
+    EXPECT_EQ(dos(0x4200, h, 0, 2).ax, 2);
+    EXPECT_EQ(dos(0x3F00, h, 10, kBuffer).ax, 5);
+    EXPECT_EQ(get(kData, kBuffer, 5), std::string("\1\2\3\4\5", 5));
+    Registers w = dos(0x4000, h, 1, kBuffer);
+    EXPECT_TRUE(w.carry());
+    EXPECT_EQ(w.ax, 0x05);
+    EXPECT_FALSE(dos(0x3E00, h).carry());
+    EXPECT_TRUE(dos(0x3C00, 0, 0, 0, "Z:\\VOXAR2_4.EXE").carry());
+}
+
+TEST_F(DosFilesTest, HandlesRunOutAtTwenty) {
+    for (int i = 5; i < 20; ++i)
+        EXPECT_EQ(open("D:\\SONGS\\B.VXR", 0x3D00), i);
+    Registers r = dos(0x3D00, 0, 0, 0, "D:\\SONGS\\B.VXR");
+    EXPECT_TRUE(r.carry());
+    EXPECT_EQ(r.ax, 0x04);
+}
+
+}  // namespace
+}  // namespace voxar::pc
