@@ -1,0 +1,40 @@
+#pragma once
+// The song in extended memory: the song area (name, order list, 256 instrument records) at
+// SongAddress, then the pattern area of PatternCount patterns, each 64 rows of TrackCount
+// four-byte cells, rows interleaved across tracks. Everything goes through the flat operations.
+#include <cstdint>
+
+#include "machine/flat_memory.h"
+#include "shell/app_state.h"
+
+namespace voxar::song {
+
+using machine::FlatAddress;
+
+inline constexpr uint32_t kSongNameOffset = 0;
+inline constexpr uint32_t kSongNameLength = 20;
+inline constexpr uint32_t kOrderListOffset = 20;
+inline constexpr uint32_t kInstrumentRecordsOffset = 276;
+inline constexpr uint32_t kInstrumentRecordSize = 64;
+inline constexpr uint32_t kSoundParametersOffset = 20;  // inside a record, after the name
+inline constexpr uint32_t kSongAreaSize = 16660;        // 276 + 256 x 64
+
+// Cell bytes.
+inline constexpr uint32_t kCellNote = 0, kCellInstrument = 1, kCellCommand = 2, kCellParameter = 3;
+
+// CellAddress(p, r, t) = PatternAreaAddress + p x T x 256 + r x T x 4 + t x 4, in 32 bits.
+FlatAddress CellAddress(const shell::AppState& state, uint32_t pattern, uint32_t row,
+                        uint32_t track);
+FlatAddress OrderEntryAddress(const shell::AppState& state, uint32_t position);
+// Instrument i counts from 1.
+FlatAddress InstrumentRecordAddress(const shell::AppState& state, uint32_t instrument);
+
+// 64 KB of zeros at the pattern area and at the song area, and the song variables to their
+// empty-song values (the device and the voice count are the caller's).
+void ClearSong(pc::Pc& pc, shell::AppState& state);
+
+// Drops every instrument number that repeats the instrument already in force on its track:
+// per track of every pattern below PatternCount, over the rows that carry a note.
+void OptimizeInstruments(pc::Pc& pc, const shell::AppState& state);
+
+}  // namespace voxar::song
