@@ -1,6 +1,7 @@
 #include "chips/opl2.h"
 
 #include <cmath>
+#include <utility>
 
 namespace voxar::chips {
 
@@ -80,146 +81,8 @@ constexpr int kNextOffset = kSlots - (kLookAhead - kSlots);
 
 enum EgState : uint8_t { kAttack = 0, kDecay = 1, kSustain = 2, kRelease = 3 };
 
-}  // namespace
-
-Opl2::Opl2() {
-    reset();
-}
-
-void Opl2::reset() {
-    state_ = Opl2State{};
-    state_.eg_state.fill(kRelease);
-    state_.eg_level.fill(0x1ff);
-    state_.eg_mute_pipe = 0xff;
-    // The die leaves its LFO and noise counters as they were; the reference renders define them,
-    // and this start state reproduces those renders: the envelope sub-counter set, the chip run
-    // for one sample and up to slot cycle 5, where host writes land, and a fixed noise word.
-    state_.eg_subcnt = true;
-    run_cycles<0>(state_, std::make_integer_sequence<int, kSlots + kWriteCycle>{});
-    state_.noise = kNoiseAtStart;
-    ahead_valid_ = false;
-    (void)tables();
-}
-
-void Opl2::write(uint8_t reg, uint8_t value) {
-    ahead_valid_ = false;  // the copy that ran ahead did not see this write
-    Opl2State& s = state_;
-    switch (reg) {
-        case 0x01:
-            s.test = value;
-            return;
-        case 0x02:
-            s.timer1_preset = value;
-            return;
-        case 0x03:
-            s.timer2_preset = value;
-            return;
-        case 0x04:
-            if (value & 0x80) {
-                s.t1_flag = false;
-                s.t2_flag = false;
-            } else {
-                s.timer_control = value & 0x7f;
-            }
-            return;
-        case 0x08:
-            s.reg08 = value;
-            return;
-        case 0xbd:
-            s.regBD = value;
-            return;
-        default:
-            break;
-    }
-    const int high = reg & 0xf0;
-    if (high == 0xa0 || high == 0xb0 || high == 0xc0) {
-        const int ch = kChannelOfNibble[reg & 0x0f];
-        if (ch < 0) return;
-        if (high == 0xa0) s.regA0_written[ch] = value;
-        if (high == 0xb0) s.regB0_written[ch] = value;
-        if (high == 0xc0) s.regC0_written[ch] = value;
-        s.channel_dirty = static_cast<uint16_t>(s.channel_dirty | (1u << ch));
-        return;
-    }
-    const int slot = slot_of_offset(reg & 0x1f);
-    if (reg < 0x20 || high == 0xd0 || slot < 0) return;
-    switch (reg & 0xe0) {
-        case 0x20:
-            s.reg20_written[slot] = value;
-            break;
-        case 0x40:
-            s.reg40_written[slot] = value;
-            break;
-        case 0x60:
-            s.reg60_written[slot] = value;
-            break;
-        case 0x80:
-            s.reg80_written[slot] = value;
-            break;
-        default:
-            if (!(s.test & 0x20)) return;  // waveform select disabled: the die drops the write
-            s.regE0_written[slot] = value;
-            break;
-    }
-    s.slot_dirty |= 1u << slot;
-}
-
-uint8_t Opl2::read_status() const {
-    // Bits 4..0 are not driven by the chip; OPL2 boards commonly read them as 06h.
-    uint8_t status = 0x06;
-    if (state_.t1_flag) status |= 0x40;
-    if (state_.t2_flag) status |= 0x20;
-    if (state_.t1_flag || state_.t2_flag) status |= 0x80;
-    return status;
-}
-
-template <int first, int... offset>
-void Opl2::run_cycles(Opl2State& s, std::integer_sequence<int, offset...>) {
-    (run_cycle<(first + offset) % kSlots>(s), ...);
-}
-
-void Opl2::generate(std::span<int16_t> out) {
-    // The reference renders show a sample 48 slot cycles after the write point that precedes it
-    // (the die's pipeline latency, taken out so that a key-on shows in the same sample as in a
-    // plain emulator). So each sample is read from a copy of the chip that runs on to that point
-    // without the writes still to come. While no write arrives, that copy simply keeps running
-    // and also yields the state at the next write point on its way.
-    for (int16_t& sample : out) {
-        if (ahead_valid_) {
-            state_ = next_state_;
-            run_cycles<kAheadCycle>(ahead_, std::make_integer_sequence<int, kNextOffset>{});
-            next_state_ = ahead_;
-            run_cycles<kWriteCycle>(ahead_,
-                                    std::make_integer_sequence<int, kSlots - kNextOffset>{});
-        } else {
-            run_cycles<kWriteCycle>(state_, std::make_integer_sequence<int, kSlots>{});
-            ahead_ = state_;
-            run_cycles<kWriteCycle>(ahead_, std::make_integer_sequence<int, kSlots>{});
-            next_state_ = ahead_;
-            run_cycles<kWriteCycle>(ahead_, std::make_integer_sequence<int, kLookAhead - kSlots>{});
-            ahead_valid_ = true;
-        }
-        sample = dac_output(ahead_.accumulator);
-    }
-}
-
-int16_t Opl2::dac_output(int32_t sum) {
-    // YM3014: the accumulator leaves the chip as a 10-bit mantissa and a 3-bit exponent; the
-    // exponent keeps the top bits and drops the low ones, and sums past 16 bits saturate.
-    int32_t x = sum & 0x3ffff;
-    if (x & 0x20000) x -= 0x40000;
-    if (x > 32767) return 32704;  // mantissa 1023, exponent 7
-    if (x < -32768) return -32768;
-    const int32_t magnitude = x < 0 ? ~x : x;
-    int exponent = 1;
-    while (exponent < 7 && (magnitude >> (exponent + 8)) != 0)
-        ++exponent;
-    return static_cast<int16_t>((x >> (exponent - 1)) * (1 << (exponent - 1)));
-}
-
 template <int i>
-void Opl2::run_cycle(Opl2State& s) {
-    const Tables& tab = tables();
+void run_cycle(Opl2State& s, const Tables& tab) {
     const bool note_select = s.reg08 & 0x40;
     const bool tremolo_deep = s.regBD & 0x80;
     const bool vibrato_deep = s.regBD & 0x40;
@@ -524,6 +387,144 @@ void Opl2::run_cycle(Opl2State& s) {
             s.channel_dirty = static_cast<uint16_t>(s.channel_dirty & ~(1u << i));
         }
     }
+}
+
+template <int first, int... offset>
+void run_cycles(Opl2State& s, std::integer_sequence<int, offset...>) {
+    const Tables& tab = tables();
+    (run_cycle<(first + offset) % kSlots>(s, tab), ...);
+}
+
+}  // namespace
+
+Opl2::Opl2() {
+    reset();
+}
+
+void Opl2::reset() {
+    state_ = Opl2State{};
+    state_.eg_state.fill(kRelease);
+    state_.eg_level.fill(0x1ff);
+    state_.eg_mute_pipe = 0xff;
+    // The die leaves its LFO and noise counters as they were; the reference renders define them,
+    // and this start state reproduces those renders: the envelope sub-counter set, the chip run
+    // for one sample and up to slot cycle 5, where host writes land, and a fixed noise word.
+    state_.eg_subcnt = true;
+    run_cycles<0>(state_, std::make_integer_sequence<int, kSlots + kWriteCycle>{});
+    state_.noise = kNoiseAtStart;
+    ahead_valid_ = false;
+    (void)tables();
+}
+
+void Opl2::write(uint8_t reg, uint8_t value) {
+    ahead_valid_ = false;  // the copy that ran ahead did not see this write
+    Opl2State& s = state_;
+    switch (reg) {
+        case 0x01:
+            s.test = value;
+            return;
+        case 0x02:
+            s.timer1_preset = value;
+            return;
+        case 0x03:
+            s.timer2_preset = value;
+            return;
+        case 0x04:
+            if (value & 0x80) {
+                s.t1_flag = false;
+                s.t2_flag = false;
+            } else {
+                s.timer_control = value & 0x7f;
+            }
+            return;
+        case 0x08:
+            s.reg08 = value;
+            return;
+        case 0xbd:
+            s.regBD = value;
+            return;
+        default:
+            break;
+    }
+    const int high = reg & 0xf0;
+    if (high == 0xa0 || high == 0xb0 || high == 0xc0) {
+        const int ch = kChannelOfNibble[reg & 0x0f];
+        if (ch < 0) return;
+        if (high == 0xa0) s.regA0_written[ch] = value;
+        if (high == 0xb0) s.regB0_written[ch] = value;
+        if (high == 0xc0) s.regC0_written[ch] = value;
+        s.channel_dirty = static_cast<uint16_t>(s.channel_dirty | (1u << ch));
+        return;
+    }
+    const int slot = slot_of_offset(reg & 0x1f);
+    if (reg < 0x20 || high == 0xd0 || slot < 0) return;
+    switch (reg & 0xe0) {
+        case 0x20:
+            s.reg20_written[slot] = value;
+            break;
+        case 0x40:
+            s.reg40_written[slot] = value;
+            break;
+        case 0x60:
+            s.reg60_written[slot] = value;
+            break;
+        case 0x80:
+            s.reg80_written[slot] = value;
+            break;
+        default:
+            if (!(s.test & 0x20)) return;  // waveform select disabled: the die drops the write
+            s.regE0_written[slot] = value;
+            break;
+    }
+    s.slot_dirty |= 1u << slot;
+}
+
+uint8_t Opl2::read_status() const {
+    // Bits 4..0 are not driven by the chip; OPL2 boards commonly read them as 06h.
+    uint8_t status = 0x06;
+    if (state_.t1_flag) status |= 0x40;
+    if (state_.t2_flag) status |= 0x20;
+    if (state_.t1_flag || state_.t2_flag) status |= 0x80;
+    return status;
+}
+
+void Opl2::generate(std::span<int16_t> out) {
+    // The reference renders show a sample 48 slot cycles after the write point that precedes it
+    // (the die's pipeline latency, taken out so that a key-on shows in the same sample as in a
+    // plain emulator). So each sample is read from a copy of the chip that runs on to that point
+    // without the writes still to come. While no write arrives, that copy simply keeps running
+    // and also yields the state at the next write point on its way.
+    for (int16_t& sample : out) {
+        if (ahead_valid_) {
+            state_ = next_state_;
+            run_cycles<kAheadCycle>(ahead_, std::make_integer_sequence<int, kNextOffset>{});
+            next_state_ = ahead_;
+            run_cycles<kWriteCycle>(ahead_,
+                                    std::make_integer_sequence<int, kSlots - kNextOffset>{});
+        } else {
+            run_cycles<kWriteCycle>(state_, std::make_integer_sequence<int, kSlots>{});
+            ahead_ = state_;
+            run_cycles<kWriteCycle>(ahead_, std::make_integer_sequence<int, kSlots>{});
+            next_state_ = ahead_;
+            run_cycles<kWriteCycle>(ahead_, std::make_integer_sequence<int, kLookAhead - kSlots>{});
+            ahead_valid_ = true;
+        }
+        sample = dac_output(ahead_.accumulator);
+    }
+}
+
+int16_t Opl2::dac_output(int32_t sum) {
+    // YM3014: the accumulator leaves the chip as a 10-bit mantissa and a 3-bit exponent; the
+    // exponent keeps the top bits and drops the low ones, and sums past 16 bits saturate.
+    int32_t x = sum & 0x3ffff;
+    if (x & 0x20000) x -= 0x40000;
+    if (x > 32767) return 32704;  // mantissa 1023, exponent 7
+    if (x < -32768) return -32768;
+    const int32_t magnitude = x < 0 ? ~x : x;
+    int exponent = 1;
+    while (exponent < 7 && (magnitude >> (exponent + 8)) != 0)
+        ++exponent;
+    return static_cast<int16_t>((x >> (exponent - 1)) * (1 << (exponent - 1)));
 }
 
 }  // namespace voxar::chips

@@ -4,7 +4,6 @@
 #include <array>
 #include <cstdint>
 #include <span>
-#include <utility>
 
 namespace voxar::chips {
 
@@ -116,10 +115,6 @@ class Opl2 {
     const Opl2State& state() const { return state_; }
 
   private:
-    template <int cycle>
-    static void run_cycle(Opl2State& s);
-    template <int first, int... offset>
-    static void run_cycles(Opl2State& s, std::integer_sequence<int, offset...>);
     static int16_t dac_output(int32_t sum);
 
     Opl2State state_;       // the chip at the point where the next host write lands

@@ -1,0 +1,78 @@
+// Reading register logs in both time bases, and the errors a broken log reports.
+#include "register_log.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace voxar::oplrender {
+namespace {
+
+RegisterLog read(const std::string& text, LogTime time) {
+    std::istringstream in(text);
+    return read_register_log(in, time);
+}
+
+TEST(RegisterLog, ReadsSampleTimedWrites) {
+    const auto log = read("# comment\n0 01 20\n2 a0 4A\n2 b0 32\n\n100 end\n", LogTime::kSamples);
+    ASSERT_EQ(log.error, "");
+    ASSERT_EQ(log.writes.size(), 3u);
+    EXPECT_EQ(log.writes[1].sample, 2u);
+    EXPECT_EQ(log.writes[1].reg, 0xa0);
+    EXPECT_EQ(log.writes[1].value, 0x4a);
+    EXPECT_EQ(log.sample_count, 100u);
+}
+
+TEST(RegisterLog, TicksMapToTheSampleThatStartsAfterThem) {
+    // One sample is 24 PIT ticks; a write applies before sample floor(tick / 24), and the
+    // render covers every sample that starts before the end tick.
+    const auto log = read("0 01 20\n23 02 ff\n24 03 01\n50 04 21\n49 end\n", LogTime::kTicks);
+    EXPECT_NE(log.error, "");  // 49 < 50: time went backwards
+    const auto ok = read("0 01 20\n23 02 ff\n24 03 01\n50 04 21\n73 end\n", LogTime::kTicks);
+    ASSERT_EQ(ok.error, "");
+    ASSERT_EQ(ok.writes.size(), 4u);
+    EXPECT_EQ(ok.writes[1].sample, 0u);
+    EXPECT_EQ(ok.writes[2].sample, 1u);
+    EXPECT_EQ(ok.writes[3].sample, 2u);
+    EXPECT_EQ(ok.sample_count, 4u);
+}
+
+TEST(RegisterLog, ReportsBrokenLinesWithTheirNumber) {
+    struct Case {
+        const char* text;
+        const char* error_start;
+    };
+    const Case cases[] = {
+        {"0 01 20\n", "line 1: no end line"},
+        {"0 01 20\n5 xx 00\n9 end\n", "line 2: bad register"},
+        {"0 01 200\n9 end\n", "line 1: bad value"},
+        {"7 01 20\n5 01 00\n9 end\n", "line 2: time goes backwards"},
+        {"0 01 20 7\n9 end\n", "line 1: too many fields"},
+        {"9 end\n10 01 20\n", "line 2: text after the end line"},
+        {"-1 01 20\n9 end\n", "line 1: bad time"},
+    };
+    for (const Case& c : cases) {
+        const auto log = read(c.text, LogTime::kSamples);
+        EXPECT_EQ(log.error.rfind(c.error_start, 0), 0u) << c.text << " -> " << log.error;
+    }
+}
+
+TEST(RegisterLog, RenderAppliesWritesBeforeTheirSample) {
+    // A loud additive note keyed at sample 100: silence before it, sound soon after.
+    const auto log = read(
+        "0 20 21\n0 40 00\n0 60 f0\n0 80 0f\n0 23 21\n0 43 3f\n0 63 f0\n0 83 0f\n0 c0 01\n"
+        "0 a0 00\n100 b0 32\n400 end\n",
+        LogTime::kSamples);
+    ASSERT_EQ(log.error, "");
+    const auto samples = render_register_log(log);
+    ASSERT_EQ(samples.size(), 400u);
+    for (int i = 0; i < 100; ++i)
+        EXPECT_EQ(samples[i], 0) << i;
+    int peak = 0;
+    for (int i = 100; i < 400; ++i)
+        peak = std::max(peak, std::abs(int{samples[i]}));
+    EXPECT_GT(peak, 3000);
+}
+
+}  // namespace
+}  // namespace voxar::oplrender
