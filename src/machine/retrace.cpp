@@ -1,0 +1,66 @@
+#include "machine/retrace.h"
+
+#include <algorithm>
+
+#include "pc/bios_data_area.h"
+
+namespace voxar::machine {
+
+namespace {
+
+constexpr uint16_t kInputStatusOffset = 6;  // from the CRT controller base port
+constexpr uint16_t kColourInputStatus = 0x3DA;
+constexpr uint8_t kVerticalRetrace = 0x08;
+
+// The first tick at or after t whose input status shows bit 3 == want.
+pc::Tick FirstTickShowing(bool want, pc::Tick t) {
+    const uint64_t k = pc::retraces_started_by(t);
+    if (want) return pc::retrace_start(k + 1);  // called only while outside a retrace
+    return pc::retrace_start(k) + pc::kRetraceTicks;
+}
+
+// The literal loop: one IN per iteration, one tick each. Used for a port whose behaviour this
+// service cannot foresee (a monochrome adapter's base, a patched data area).
+void PollUntil(pc::Cpu& cpu, uint16_t port, bool want) {
+    while (((cpu.in(port)&kVerticalRetrace) != 0) != want) {
+    }
+}
+
+// The same loop without spending host time on the reads that cannot change anything: reading
+// 3DAh has no side effect, so the reads between two moments that matter (the tick the bit changes
+// and the next scheduled event, whose handler may take time) only let time pass. Jump to the
+// earlier of the two; at an event let it run and look again from wherever it left the clock; at
+// the change do the one real read the loop would do there.
+void SkipUntil(pc::Cpu& cpu, uint16_t port, bool want) {
+    for (;;) {
+        const pc::Tick now = cpu.now();
+        if (pc::in_vertical_retrace(now) == want) {
+            if (((cpu.in(port)&kVerticalRetrace) != 0) == want) return;
+            continue;
+        }
+        const pc::Tick target = std::min(FirstTickShowing(want, now), cpu.next_event());
+        if (target <= now) {
+            // Nothing to skip: poll once as the loop would.
+            if (((cpu.in(port)&kVerticalRetrace) != 0) == want) return;
+            continue;
+        }
+        cpu.idle_until(target);
+    }
+}
+
+}  // namespace
+
+void WaitRetraceEnd(pc::Pc& pc) {
+    pc::Cpu& cpu = pc.cpu();
+    const auto port = static_cast<uint16_t>(
+        pc.memory().read16(pc::bda::kSegment, pc::bda::kCrtControllerPort) + kInputStatusOffset);
+    if (port != kColourInputStatus) {
+        PollUntil(cpu, port, true);
+        PollUntil(cpu, port, false);
+        return;
+    }
+    SkipUntil(cpu, port, true);
+    SkipUntil(cpu, port, false);
+}
+
+}  // namespace voxar::machine
