@@ -1,7 +1,9 @@
 #pragma once
 // A real emulated PC for the machine services' tests, with a frontend that keeps what the
 // program printed.
+#include <algorithm>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,15 +23,13 @@ struct TextRecorder : pc::Frontend {
 
 // Bytes of linear memory as a string, for readable comparisons.
 inline std::string Bytes(const pc::Pc& pc, uint32_t address, uint32_t count) {
-    std::string s;
-    for (uint32_t i = 0; i < count; ++i)
-        s.push_back(static_cast<char>(pc.memory().read8(address + i)));
-    return s;
+    std::span<const uint8_t> bytes = pc.memory().view(address, count);
+    return {bytes.begin(), bytes.end()};
 }
 
 inline void Poke(pc::Pc& pc, uint32_t address, std::string_view bytes) {
-    for (size_t i = 0; i < bytes.size(); ++i)
-        pc.memory().write8(address + static_cast<uint32_t>(i), static_cast<uint8_t>(bytes[i]));
+    std::span<uint8_t> to = pc.memory().view(address, static_cast<uint32_t>(bytes.size()));
+    std::copy(bytes.begin(), bytes.end(), to.begin());
 }
 
 }  // namespace voxar::machine::testing

@@ -92,6 +92,7 @@ TEST(WaitRetraceEnd, MatchesTheLiteralPollingLoop) {
         // The shortcut reads the port about once per phase, plus once per interrupt that ran in
         // a retrace (where it looks again), not once per tick.
         EXPECT_LE(shortcut.status_reads, 4u * kFrames + literal.handler_entries.size());
+        EXPECT_GE(shortcut.status_reads, 2u * kFrames);  // the real reads at the changes
         EXPECT_GT(literal.status_reads, 100u * kFrames);
 
         const bool delivered = !s.line_masked && !s.interrupts_disabled;

@@ -95,8 +95,8 @@ struct Surface : ::testing::Test {
     pc::Pc pc;
 };
 
-TEST_F(Surface, EveryGlyphMatchesTheTableAtScalesOneAndTwo) {
-    for (unsigned scale : {1u, 2u}) {
+TEST_F(Surface, EveryGlyphMatchesTheTableAtScalesZeroOneAndTwo) {
+    for (unsigned scale : {0u, 1u, 2u}) {  // scale 0 draws nothing
         for (unsigned code = 1; code < 256; ++code) {
             const std::string text(1, static_cast<char>(code));
             Draw(text, 100, 50, static_cast<uint8_t>(scale));
