@@ -1,0 +1,75 @@
+// voxar_artwork: draws the main and widget pictures from the screen layout and writes the
+// program image "VOXAR2_4.EXE" (DOS stub + two PICTA blocks), the C++ source that embeds it,
+// and one review PNG per picture (three times enlarged).
+//
+//   voxar_artwork IMAGE.EXE IMAGE_SOURCE.cpp MAIN.png WIDGET.png
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "crc32.h"
+#include "palette.h"
+#include "picta.h"
+#include "pictures.h"
+#include "png_file.h"
+#include "program_image.h"
+#include "ui/program_image/program_image.h"
+
+namespace {
+
+bool WriteFile(const std::string& path, const void* data, size_t size) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
+    return static_cast<bool>(out);
+}
+
+// The review images are enlarged three times, crisp pixels.
+constexpr int kReviewZoom = 3;
+
+int Fail(const std::string& message) {
+    std::fprintf(stderr, "voxar_artwork: %s\n", message.c_str());
+    return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    using namespace voxar::artwork;
+    if (argc != 5)
+        return Fail("usage: voxar_artwork IMAGE.EXE IMAGE_SOURCE.cpp MAIN.png WIDGET.png");
+    const std::string image_path = argv[1];
+    const std::string source_path = argv[2];
+    const std::string main_png = argv[3];
+    const std::string widget_png = argv[4];
+
+    const Palette palette = BuildPalette();
+    const Canvas main_picture = DrawMainPicture();
+    const Canvas widget_picture = DrawWidgetPicture();
+    // The widget picture carries the same palette; the loader skips it.
+    const std::vector<uint8_t> main_block = EncodePicta(main_picture.pixels(), palette);
+    const std::vector<uint8_t> widget_block = EncodePicta(widget_picture.pixels(), palette);
+    if (main_block.empty() || widget_block.empty())
+        return Fail("a picture codes to more than the loader's 65534 bytes");
+
+    std::vector<uint8_t> image = DosStub(voxar::ui::kPictureOffset);
+    image.insert(image.end(), main_block.begin(), main_block.end());
+    image.insert(image.end(), widget_block.begin(), widget_block.end());
+    const uint32_t checksum =
+        Crc32(std::span<const uint8_t>(image).subspan(voxar::ui::kPictureOffset));
+
+    if (!WriteFile(image_path, image.data(), image.size()))
+        return Fail("cannot write " + image_path);
+    const std::string source = ProgramImageSource(image, checksum);
+    if (!WriteFile(source_path, source.data(), source.size()))
+        return Fail("cannot write " + source_path);
+    std::string error;
+    if (!WritePng(main_png, main_picture.pixels(), Canvas::kWidth, Canvas::kHeight, kReviewZoom,
+                  palette, error) ||
+        !WritePng(widget_png, widget_picture.pixels(), Canvas::kWidth, Canvas::kHeight, kReviewZoom,
+                  palette, error))
+        return Fail(error);
+    std::printf("voxar_artwork: main %zu bytes, widget %zu bytes, image %zu bytes, CRC %08X\n",
+                main_block.size(), widget_block.size(), image.size(), checksum);
+    return 0;
+}
