@@ -19,32 +19,35 @@ pc::Tick FirstTickShowing(bool want, pc::Tick t) {
     return pc::retrace_start(k) + pc::kRetraceTicks;
 }
 
-// The literal loop: one IN per iteration, one tick each. Used for a port whose behaviour this
-// service cannot foresee (a monochrome adapter's base, a patched data area).
+// One IN of the input status register: one tick.
+bool ReadsRetrace(pc::Cpu& cpu, uint16_t port) {
+    const uint8_t status = cpu.in(port);
+    return (status & kVerticalRetrace) != 0;
+}
+
+// The literal loop, one read per iteration. Used for a port whose behaviour this service cannot
+// foresee (a monochrome adapter's base, a patched data area).
 void PollUntil(pc::Cpu& cpu, uint16_t port, bool want) {
-    while (((cpu.in(port)&kVerticalRetrace) != 0) != want) {
+    while (ReadsRetrace(cpu, port) != want) {
     }
 }
 
 // The same loop without spending host time on the reads that cannot change anything: reading
 // 3DAh has no side effect, so the reads between two moments that matter (the tick the bit changes
 // and the next scheduled event, whose handler may take time) only let time pass. Jump to the
-// earlier of the two; at an event let it run and look again from wherever it left the clock; at
-// the change do the one real read the loop would do there.
+// earlier of the two, never past the event; after an event look again from wherever its handler
+// left the clock; at the change do the one real read the loop would do there.
 void SkipUntil(pc::Cpu& cpu, uint16_t port, bool want) {
     for (;;) {
         const pc::Tick now = cpu.now();
-        if (pc::in_vertical_retrace(now) == want) {
-            if (((cpu.in(port)&kVerticalRetrace) != 0) == want) return;
-            continue;
+        if (pc::in_vertical_retrace(now) != want) {
+            const pc::Tick target = std::min(FirstTickShowing(want, now), cpu.next_event());
+            if (target > now) {
+                cpu.idle_until(target);
+                continue;
+            }
         }
-        const pc::Tick target = std::min(FirstTickShowing(want, now), cpu.next_event());
-        if (target <= now) {
-            // Nothing to skip: poll once as the loop would.
-            if (((cpu.in(port)&kVerticalRetrace) != 0) == want) return;
-            continue;
-        }
-        cpu.idle_until(target);
+        if (ReadsRetrace(cpu, port) == want) return;
     }
 }
 
