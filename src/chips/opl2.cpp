@@ -86,306 +86,303 @@ void run_cycle(Opl2State& s, const Tables& tab) {
     const bool note_select = s.reg08 & 0x40;
     const bool tremolo_deep = s.regBD & 0x80;
     const bool vibrato_deep = s.regBD & 0x40;
+    const bool rhythm = s.regBD & 0x20;
+
+    // --- once-per-sample events, at the start of their slot cycle ---
+    if (i == 0) {
+        s.trem_out = s.trem_value & 0x7f;
+        s.csm_keyon = (s.reg08 & 0x80) && s.t1_load;
+        if (!s.eg_subcnt) {  // the counter advanced during the previous sample
+            s.eg_timer_low = s.eg_timer & 3;
+            const uint32_t lowest = s.eg_timer & (~s.eg_timer + 1);
+            int shift = 0;
+            for (int b = 0; b <= 12; ++b) {
+                if (lowest == (1u << b)) shift = b + 1;
+            }
+            s.eg_shift = static_cast<uint8_t>(shift);
+        }
+        // Bit-serial 18-bit counter: +1 every second sample, carry out of bit 17 wraps round.
+        const uint32_t carry_in = (s.eg_timer_carry || s.eg_subcnt) ? 1 : 0;
+        s.eg_timer += carry_in;
+        s.eg_timer_carry = (s.eg_timer >> 18) != 0;
+        s.eg_timer &= 0x3ffff;
+
+        // Tremolo: a 9-bit up/down counter turning at 0 and 105 (of its low 7 bits).
+        const bool limit = s.trem_out == 0 || (s.trem_out & 105) == 105;
+        if (limit && !s.trem_limit) s.trem_down = !s.trem_down;
+        s.trem_limit = limit;
+        if (s.trem_step || (s.test & 0x08)) {
+            s.trem_value = (s.trem_value + (s.trem_down ? 0x1ff : 1)) & 0x1ff;
+        }
+        if (s.test & 0x80) {
+            s.trem_value = 0;
+            s.trem_down = false;
+        }
+    }
+    if (i == 12) s.rhythm_latched = rhythm;
+    if (i == 13) {
+        const uint32_t p = s.phase[13] >> 9;
+        s.hh_bits = static_cast<uint8_t>(((p >> 2) & 1) | (((p >> 3) & 1) << 1) |
+                                         (((p >> 7) & 1) << 2) | (((p >> 8) & 1) << 3));
+    }
+    if (i == 17) {
+        s.t1_start = s.timer_control & 0x01;
+        s.trem_step = (s.lfo & 63) == 63;
+        if (rhythm) {
+            const uint32_t p = s.phase[17] >> 9;
+            s.tc_bits = static_cast<uint8_t>(((p >> 3) & 1) | (((p >> 5) & 1) << 1));
+        }
+    }
+
+    // --- timers (their counters step in slot cycle 17) ---
     {
-        const bool rhythm = s.regBD & 0x20;
+        const bool last = i == 17;
+        const bool t1_step = last && (s.lfo & 3) == 3;
+        const bool t2_step = last && (s.lfo & 15) == 15;
+        const bool fast = s.test & 0x02;
+        uint32_t v1 = s.t1_load ? s.timer1_preset : s.t1_count;
+        v1 += (((s.t1_start_hist & 1) && t1_step) || fast) ? 1 : 0;
+        const bool t2_reload = s.t2_overflow || (s.t2_start_hist & 3) == 1;
+        uint32_t v2 = t2_reload ? s.timer2_preset : s.t2_count;
+        v2 += (((s.t2_start_hist & 1) && t2_step) || fast) ? 1 : 0;
+        s.t1_overflow = v1 & 0x100;
+        s.t2_overflow = v2 & 0x100;
+        s.t1_count = (s.t1_start_hist & 1) ? static_cast<uint8_t>(v1) : 0;
+        s.t2_count = (s.t2_start_hist & 1) ? static_cast<uint8_t>(v2) : 0;
+        s.t1_start_hist = static_cast<uint8_t>(((s.t1_start_hist << 1) | s.t1_start) & 3);
+        s.t2_start_hist =
+            static_cast<uint8_t>(((s.t2_start_hist << 1) | ((s.timer_control >> 1) & 1)) & 3);
+        s.t1_load = s.t1_overflow || (s.t1_start_hist & 3) == 1;
+        s.t1_flag = !(s.timer_control & 0x40) && (s.t1_flag || s.t1_overflow);
+        s.t2_flag = !(s.timer_control & 0x20) && (s.t2_flag || s.t2_overflow);
+    }
 
-        // --- once-per-sample events, at the start of their slot cycle ---
-        if (i == 0) {
-            s.trem_out = s.trem_value & 0x7f;
-            s.csm_keyon = (s.reg08 & 0x80) && s.t1_load;
-            if (!s.eg_subcnt) {  // the counter advanced during the previous sample
-                s.eg_timer_low = s.eg_timer & 3;
-                const uint32_t lowest = s.eg_timer & (~s.eg_timer + 1);
-                int shift = 0;
-                for (int b = 0; b <= 12; ++b) {
-                    if (lowest == (1u << b)) shift = b + 1;
-                }
-                s.eg_shift = static_cast<uint8_t>(shift);
-            }
-            // Bit-serial 18-bit counter: +1 every second sample, carry out of bit 17 wraps round.
-            const uint32_t carry_in = (s.eg_timer_carry || s.eg_subcnt) ? 1 : 0;
-            s.eg_timer += carry_in;
-            s.eg_timer_carry = (s.eg_timer >> 18) != 0;
-            s.eg_timer &= 0x3ffff;
+    // --- envelope generator, slot i ---
+    const int ch = kSlotChannel[i];
+    const uint8_t r20 = s.reg20_live[i];
+    const uint8_t r40 = s.reg40_live[i];
+    const uint8_t r60 = s.reg60_live[i];
+    const uint8_t r80 = s.reg80_live[i];
+    const uint32_t fnum = s.regA0_live[ch] | ((s.regB0_live[ch] & 3u) << 8);
+    const uint32_t block = (s.regB0_live[ch] >> 2) & 7;
 
-            // Tremolo: a 9-bit up/down counter turning at 0 and 105 (of its low 7 bits).
-            const bool limit = s.trem_out == 0 || (s.trem_out & 105) == 105;
-            if (limit && !s.trem_limit) s.trem_down = !s.trem_down;
-            s.trem_limit = limit;
-            if (s.trem_step || (s.test & 0x08)) {
-                s.trem_value = (s.trem_value + (s.trem_down ? 0x1ff : 1)) & 0x1ff;
-            }
-            if (s.test & 0x80) {
-                s.trem_value = 0;
-                s.trem_down = false;
-            }
+    bool keyon = (s.regB0_live[ch] & 0x20) || s.csm_keyon;
+    if (i >= 12) {
+        const bool sel = i == 12 ? rhythm : s.rhythm_latched;
+        static constexpr uint8_t kRhythmKey[6] = {0x10, 0x01, 0x04, 0x10, 0x08, 0x02};
+        if (sel && (s.regBD & kRhythmKey[i - 12])) keyon = true;
+    }
+
+    const int state = s.eg_state[i];
+    const int level = s.eg_level[i];
+    const bool dokon = state == kRelease && keyon;
+    const int rate_sel = dokon ? kAttack : state;
+    int rate = 0;
+    if (rate_sel == kAttack) rate = r60 >> 4;
+    if (rate_sel == kDecay) rate = r60 & 15;
+    if (rate_sel == kRelease || (rate_sel == kSustain && !(r20 & 0x20))) rate = r80 & 15;
+    int sustain = r80 >> 4;
+    if (sustain == 15) sustain = 31;
+    const int ns = note_select ? (fnum >> 8) & 1 : (fnum >> 9) & 1;
+    const int ksr = (r20 & 0x10) ? static_cast<int>(block << 1) | ns : static_cast<int>(block >> 1);
+    int rate_hi = rate + (ksr >> 2);
+    if (rate_hi & 16) rate_hi = 15;
+    const bool maxrate = rate_hi == 15;
+
+    bool step1 = false, step2 = false, step3 = false;
+    if (rate_hi < 12 && rate != 0 && s.eg_subcnt) {
+        const int sum = (rate_hi + s.eg_shift) & 15;
+        if (sum == 12) step1 = true;
+        if (sum == 13) step1 = ksr & 2;
+        if (sum == 14) step1 = ksr & 1;
+    }
+    const bool stephi = kStepHigh[ksr & 3][s.eg_timer_low];
+    switch (rate_hi) {
+        case 12:
+            step1 = stephi || s.eg_subcnt;
+            break;
+        case 13:
+            (stephi ? step2 : step1) = true;
+            break;
+        case 14:
+            (stephi ? step3 : step2) = true;
+            break;
+        case 15:
+            step3 = true;
+            break;
+        default:
+            break;
+    }
+
+    const bool sl_reached = (level >> 4) == sustain;
+    const bool zero = level == 0;
+    const bool silent = (level & 0x1f8) == 0x1f8;
+    int next_state = kRelease;
+    if (dokon) {
+        next_state = kAttack;
+    } else if (keyon) {
+        if (state == kAttack)
+            next_state = zero ? kDecay : kAttack;
+        else if (state == kDecay)
+            next_state = sl_reached ? kSustain : kDecay;
+        else
+            next_state = state;
+    }
+    const bool linear = !dokon && !silent && ((state & 2) || (state == kDecay && !sl_reached));
+    const bool exponential = state == kAttack && keyon && !maxrate && !zero;
+    const bool mute = state != kAttack && silent && !dokon;
+    const int base = mute ? 0x1ff : ((dokon && maxrate) ? 0 : level);
+    int add = 0;
+    if (exponential) add = (~level) >> 1;  // negative: the attack closes in geometrically
+    if (linear) add |= 4;
+    int delta = 0;
+    if (step1) delta |= add >> 2;
+    if (step2) delta |= add >> 1;
+    if (step3) delta |= add;
+    s.eg_state[i] = static_cast<uint8_t>(next_state);
+    s.eg_level[i] = static_cast<uint16_t>((base + delta) & 0x1ff);
+
+    int ksl = static_cast<int>(kKslBase[fnum >> 6]) + 8 * static_cast<int>(block) - 64;
+    if (ksl < 0) ksl = 0;
+    static constexpr int kKslShift[4] = {31, 1, 2, 0};
+    ksl = (ksl << 2) >> kKslShift[r40 >> 6];
+    int attenuation = ksl + ((r40 & 0x3f) << 2);
+    if (r20 & 0x80) attenuation += s.trem_out >> (tremolo_deep ? 2 : 4);
+    bool overflow = attenuation & 0x200;
+    const int total = level + (attenuation & 0x1ff);
+    if (total & 0x200) overflow = true;
+    uint16_t eg_out_next = overflow ? 0x1ff : static_cast<uint16_t>(total & 0x1ff);
+    if (s.test & 0x01) eg_out_next = 0;
+
+    // --- phase generator, slot i ---
+    int32_t f = static_cast<int32_t>(fnum);
+    if (r20 & 0x40) {
+        int vib = 0;
+        const bool sel1 = (s.vib_pos & 3) == 2;
+        const bool sel2 = s.vib_pos & 1;
+        if (vibrato_deep) {
+            if (sel1) vib = (fnum >> 7) & 7;
+            if (sel2) vib = (fnum >> 8) & 3;
+        } else {
+            if (sel1) vib = (fnum >> 8) & 3;
+            if (sel2) vib = (fnum >> 9) & 1;
         }
-        if (i == 12) s.rhythm_latched = rhythm;
-        if (i == 13) {
-            const uint32_t p = s.phase[13] >> 9;
-            s.hh_bits = static_cast<uint8_t>(((p >> 2) & 1) | (((p >> 3) & 1) << 1) |
-                                             (((p >> 7) & 1) << 2) | (((p >> 8) & 1) << 3));
+        f = (s.vib_pos & 4) ? ((f - vib) & 1023) : f + vib;
+    }
+    const uint32_t freq = (static_cast<uint32_t>(f) << block) >> 1;
+    const uint32_t increment = (freq * kMultipleX2[r20 & 15]) >> 1;
+    const uint32_t old_phase = s.phase[i];
+    s.phase[i] = (((dokon || (s.test & 0x04)) ? 0 : old_phase) + increment) & 0x7ffff;
+    uint32_t phase = (old_phase >> 9) & 1023;
+
+    const bool noise = (s.noise >> 22) & 1;
+    {
+        uint32_t bit = ((s.noise >> 22) ^ (s.noise >> 8)) & 1;
+        if ((s.noise & 0x7fffff) == 0 || (s.test & 0x80)) bit = 1;
+        s.noise = ((s.noise << 1) | bit) & 0x7fffff;
+    }
+
+    // --- rhythm: hi-hat, snare and cymbal take their phase from bits of two slots ---
+    if (rhythm && (i == 13 || i == 16 || i == 17)) {
+        const uint32_t hh2 = s.hh_bits & 1, hh3 = (s.hh_bits >> 1) & 1;
+        const uint32_t hh7 = (s.hh_bits >> 2) & 1, hh8 = (s.hh_bits >> 3) & 1;
+        const uint32_t tc3 = s.tc_bits & 1, tc5 = (s.tc_bits >> 1) & 1;
+        const uint32_t ring = (hh2 ^ hh7) | (tc5 ^ hh3) | (tc5 ^ tc3);
+        const uint32_t n = noise ? 1 : 0;
+        if (i == 13) phase = (ring << 9) | ((n ^ ring) ? 0xd0 : 0x34);
+        if (i == 16) phase = (hh8 << 9) | ((n ^ hh8) << 8);
+        if (i == 17) phase = (ring << 9) | 0x100;
+    }
+
+    // --- operator: log-sine of slot i, exponent of slot i-1, output of slot i-2 ---
+    const uint32_t ph = phase + s.op_mod;
+    const bool negative = ph & 512;
+    const bool mirrored = ph & 256;
+    uint32_t index = ph & 255;
+    if (mirrored) index ^= 255;
+    const uint16_t log_sine = tab.log_sine[index];
+
+    uint32_t att = s.op_logsin + (static_cast<uint32_t>(s.eg_out) << 3);
+    if (att & 4096) att = 4095;
+    const uint16_t exponent = tab.exponent[att & 255];
+
+    uint32_t value =
+        (s.op_mute_pipe & 2) ? (static_cast<uint32_t>(s.op_exp) << 1) >> s.op_shift : 0;
+    if (s.op_sign_pipe & 2) value ^= 8191;
+
+    const int wf = s.regE0_live[i] & 3;
+    const bool sign_wf = negative && wf == 0;
+    const bool gate_wf = !((wf == 1 && negative) || (wf == 3 && mirrored));
+
+    const int out_slot = (i + kSlots - 2) % kSlots;  // whose output this cycle carries
+    const bool carrier_out = is_carrier(out_slot);
+    const bool mod_out = !carrier_out && !(rhythm && (out_slot == 13 || out_slot == 14));
+    const bool fb_cycle = carrier_out && !(rhythm && (i == 12 || i == 13));
+    uint32_t mod = 0;
+    if (mod_out && !(s.connect_pipe & 2)) mod |= value & 1023;
+    if (fb_cycle && s.fb_pipe[1]) {
+        const int fch = kSlotChannel[(i + 1) % kSlots];
+        const int32_t sum = sign_extend13(s.fb_last[fch]) + sign_extend13(s.fb_prev[fch]);
+        mod |= static_cast<uint32_t>(sum >> (9 - s.fb_pipe[1])) & 1023;
+    }
+    if (mod_out) {
+        const int mch = kSlotChannel[out_slot];
+        s.fb_prev[mch] = s.fb_last[mch];
+        s.fb_last[mch] = static_cast<uint16_t>(value & 0x1fff);
+    }
+
+    // --- accumulator ---
+    {
+        const bool to_output = ((s.connect_pipe & 2) || carrier_out ||
+                                (rhythm && (out_slot == 13 || out_slot == 14))) &&
+                               !(rhythm && out_slot == 12);
+        int32_t add_out = 0;
+        if (!(s.eg_mute_pipe & 2) && to_output) {
+            add_out = sign_extend13(value);
+            if (rhythm && out_slot >= 12) add_out *= 2;
         }
-        if (i == 17) {
-            s.t1_start = s.timer_control & 0x01;
-            s.trem_step = (s.lfo & 63) == 63;
-            if (rhythm) {
-                const uint32_t p = s.phase[17] >> 9;
-                s.tc_bits = static_cast<uint8_t>(((p >> 3) & 1) | (((p >> 5) & 1) << 1));
-            }
+        s.accumulator = ((i == 17 ? 0 : s.accumulator) + add_out) & 0x3ffff;
+    }
+
+    // --- latches for the next cycle ---
+    s.op_logsin = log_sine;
+    s.op_shift = static_cast<uint8_t>((att >> 8) & 15);
+    s.op_exp = exponent;
+    s.op_mute_pipe = static_cast<uint8_t>((s.op_mute_pipe << 1) | (gate_wf ? 1 : 0));
+    s.op_sign_pipe = static_cast<uint8_t>((s.op_sign_pipe << 1) | (sign_wf ? 1 : 0));
+    s.op_mod = static_cast<uint16_t>(mod & 1023);
+    s.eg_out = eg_out_next;
+    s.eg_mute_pipe = static_cast<uint8_t>((s.eg_mute_pipe << 1) | (mute ? 1 : 0));
+    s.connect_pipe = static_cast<uint8_t>((s.connect_pipe << 1) | (s.regC0_live[ch] & 1));
+    s.fb_pipe[1] = s.fb_pipe[0];
+    s.fb_pipe[0] = (s.regC0_live[kSlotChannel[(i + 3) % kSlots]] >> 1) & 7;
+
+    // --- LFO counter, once per sample ---
+    if (i == 17) {
+        const bool vib_step = s.lfo == 1023 || (s.test & 0x08);
+        s.lfo = (s.lfo + 1) & 1023;
+        if (vib_step) s.vib_pos = (s.vib_pos + 1) & 7;
+        if (s.test & 0x80) {
+            s.lfo = 0;
+            s.vib_pos = 0;
         }
+        s.eg_subcnt = !s.eg_subcnt;
+    }
 
-        // --- timers (their counters step in slot cycle 17) ---
-        {
-            const bool last = i == 17;
-            const bool t1_step = last && (s.lfo & 3) == 3;
-            const bool t2_step = last && (s.lfo & 15) == 15;
-            const bool fast = s.test & 0x02;
-            uint32_t v1 = s.t1_load ? s.timer1_preset : s.t1_count;
-            v1 += (((s.t1_start_hist & 1) && t1_step) || fast) ? 1 : 0;
-            const bool t2_reload = s.t2_overflow || (s.t2_start_hist & 3) == 1;
-            uint32_t v2 = t2_reload ? s.timer2_preset : s.t2_count;
-            v2 += (((s.t2_start_hist & 1) && t2_step) || fast) ? 1 : 0;
-            s.t1_overflow = v1 & 0x100;
-            s.t2_overflow = v2 & 0x100;
-            s.t1_count = (s.t1_start_hist & 1) ? static_cast<uint8_t>(v1) : 0;
-            s.t2_count = (s.t2_start_hist & 1) ? static_cast<uint8_t>(v2) : 0;
-            s.t1_start_hist = static_cast<uint8_t>(((s.t1_start_hist << 1) | s.t1_start) & 3);
-            s.t2_start_hist =
-                static_cast<uint8_t>(((s.t2_start_hist << 1) | ((s.timer_control >> 1) & 1)) & 3);
-            s.t1_load = s.t1_overflow || (s.t1_start_hist & 3) == 1;
-            s.t1_flag = !(s.timer_control & 0x40) && (s.t1_flag || s.t1_overflow);
-            s.t2_flag = !(s.timer_control & 0x20) && (s.t2_flag || s.t2_overflow);
-        }
-
-        // --- envelope generator, slot i ---
-        const int ch = kSlotChannel[i];
-        const uint8_t r20 = s.reg20_live[i];
-        const uint8_t r40 = s.reg40_live[i];
-        const uint8_t r60 = s.reg60_live[i];
-        const uint8_t r80 = s.reg80_live[i];
-        const uint32_t fnum = s.regA0_live[ch] | ((s.regB0_live[ch] & 3u) << 8);
-        const uint32_t block = (s.regB0_live[ch] >> 2) & 7;
-
-        bool keyon = (s.regB0_live[ch] & 0x20) || s.csm_keyon;
-        if (i >= 12) {
-            const bool sel = i == 12 ? rhythm : s.rhythm_latched;
-            static constexpr uint8_t kRhythmKey[6] = {0x10, 0x01, 0x04, 0x10, 0x08, 0x02};
-            if (sel && (s.regBD & kRhythmKey[i - 12])) keyon = true;
-        }
-
-        const int state = s.eg_state[i];
-        const int level = s.eg_level[i];
-        const bool dokon = state == kRelease && keyon;
-        const int rate_sel = dokon ? kAttack : state;
-        int rate = 0;
-        if (rate_sel == kAttack) rate = r60 >> 4;
-        if (rate_sel == kDecay) rate = r60 & 15;
-        if (rate_sel == kRelease || (rate_sel == kSustain && !(r20 & 0x20))) rate = r80 & 15;
-        int sustain = r80 >> 4;
-        if (sustain == 15) sustain = 31;
-        const int ns = note_select ? (fnum >> 8) & 1 : (fnum >> 9) & 1;
-        const int ksr =
-            (r20 & 0x10) ? static_cast<int>(block << 1) | ns : static_cast<int>(block >> 1);
-        int rate_hi = rate + (ksr >> 2);
-        if (rate_hi & 16) rate_hi = 15;
-        const bool maxrate = rate_hi == 15;
-
-        bool step1 = false, step2 = false, step3 = false;
-        if (rate_hi < 12 && rate != 0 && s.eg_subcnt) {
-            const int sum = (rate_hi + s.eg_shift) & 15;
-            if (sum == 12) step1 = true;
-            if (sum == 13) step1 = ksr & 2;
-            if (sum == 14) step1 = ksr & 1;
-        }
-        const bool stephi = kStepHigh[ksr & 3][s.eg_timer_low];
-        switch (rate_hi) {
-            case 12:
-                step1 = stephi || s.eg_subcnt;
-                break;
-            case 13:
-                (stephi ? step2 : step1) = true;
-                break;
-            case 14:
-                (stephi ? step3 : step2) = true;
-                break;
-            case 15:
-                step3 = true;
-                break;
-            default:
-                break;
-        }
-
-        const bool sl_reached = (level >> 4) == sustain;
-        const bool zero = level == 0;
-        const bool silent = (level & 0x1f8) == 0x1f8;
-        int next_state = kRelease;
-        if (dokon) {
-            next_state = kAttack;
-        } else if (keyon) {
-            if (state == kAttack)
-                next_state = zero ? kDecay : kAttack;
-            else if (state == kDecay)
-                next_state = sl_reached ? kSustain : kDecay;
-            else
-                next_state = state;
-        }
-        const bool linear = !dokon && !silent && ((state & 2) || (state == kDecay && !sl_reached));
-        const bool exponential = state == kAttack && keyon && !maxrate && !zero;
-        const bool mute = state != kAttack && silent && !dokon;
-        const int base = mute ? 0x1ff : ((dokon && maxrate) ? 0 : level);
-        int add = 0;
-        if (exponential) add = (~level) >> 1;  // negative: the attack closes in geometrically
-        if (linear) add |= 4;
-        int delta = 0;
-        if (step1) delta |= add >> 2;
-        if (step2) delta |= add >> 1;
-        if (step3) delta |= add;
-        s.eg_state[i] = static_cast<uint8_t>(next_state);
-        s.eg_level[i] = static_cast<uint16_t>((base + delta) & 0x1ff);
-
-        int ksl = static_cast<int>(kKslBase[fnum >> 6]) + 8 * static_cast<int>(block) - 64;
-        if (ksl < 0) ksl = 0;
-        static constexpr int kKslShift[4] = {31, 1, 2, 0};
-        ksl = (ksl << 2) >> kKslShift[r40 >> 6];
-        int attenuation = ksl + ((r40 & 0x3f) << 2);
-        if (r20 & 0x80) attenuation += s.trem_out >> (tremolo_deep ? 2 : 4);
-        bool overflow = attenuation & 0x200;
-        const int total = level + (attenuation & 0x1ff);
-        if (total & 0x200) overflow = true;
-        uint16_t eg_out_next = overflow ? 0x1ff : static_cast<uint16_t>(total & 0x1ff);
-        if (s.test & 0x01) eg_out_next = 0;
-
-        // --- phase generator, slot i ---
-        int32_t f = static_cast<int32_t>(fnum);
-        if (r20 & 0x40) {
-            int vib = 0;
-            const bool sel1 = (s.vib_pos & 3) == 2;
-            const bool sel2 = s.vib_pos & 1;
-            if (vibrato_deep) {
-                if (sel1) vib = (fnum >> 7) & 7;
-                if (sel2) vib = (fnum >> 8) & 3;
-            } else {
-                if (sel1) vib = (fnum >> 8) & 3;
-                if (sel2) vib = (fnum >> 9) & 1;
-            }
-            f = (s.vib_pos & 4) ? ((f - vib) & 1023) : f + vib;
-        }
-        const uint32_t freq = (static_cast<uint32_t>(f) << block) >> 1;
-        const uint32_t increment = (freq * kMultipleX2[r20 & 15]) >> 1;
-        const uint32_t old_phase = s.phase[i];
-        s.phase[i] = (((dokon || (s.test & 0x04)) ? 0 : old_phase) + increment) & 0x7ffff;
-        uint32_t phase = (old_phase >> 9) & 1023;
-
-        const bool noise = (s.noise >> 22) & 1;
-        {
-            uint32_t bit = ((s.noise >> 22) ^ (s.noise >> 8)) & 1;
-            if ((s.noise & 0x7fffff) == 0 || (s.test & 0x80)) bit = 1;
-            s.noise = ((s.noise << 1) | bit) & 0x7fffff;
-        }
-
-        // --- rhythm: hi-hat, snare and cymbal take their phase from bits of two slots ---
-        if (rhythm && (i == 13 || i == 16 || i == 17)) {
-            const uint32_t hh2 = s.hh_bits & 1, hh3 = (s.hh_bits >> 1) & 1;
-            const uint32_t hh7 = (s.hh_bits >> 2) & 1, hh8 = (s.hh_bits >> 3) & 1;
-            const uint32_t tc3 = s.tc_bits & 1, tc5 = (s.tc_bits >> 1) & 1;
-            const uint32_t ring = (hh2 ^ hh7) | (tc5 ^ hh3) | (tc5 ^ tc3);
-            const uint32_t n = noise ? 1 : 0;
-            if (i == 13) phase = (ring << 9) | ((n ^ ring) ? 0xd0 : 0x34);
-            if (i == 16) phase = (hh8 << 9) | ((n ^ hh8) << 8);
-            if (i == 17) phase = (ring << 9) | 0x100;
-        }
-
-        // --- operator: log-sine of slot i, exponent of slot i-1, output of slot i-2 ---
-        const uint32_t ph = phase + s.op_mod;
-        const bool negative = ph & 512;
-        const bool mirrored = ph & 256;
-        uint32_t index = ph & 255;
-        if (mirrored) index ^= 255;
-        const uint16_t log_sine = tab.log_sine[index];
-
-        uint32_t att = s.op_logsin + (static_cast<uint32_t>(s.eg_out) << 3);
-        if (att & 4096) att = 4095;
-        const uint16_t exponent = tab.exponent[att & 255];
-
-        uint32_t value =
-            (s.op_mute_pipe & 2) ? (static_cast<uint32_t>(s.op_exp) << 1) >> s.op_shift : 0;
-        if (s.op_sign_pipe & 2) value ^= 8191;
-
-        const int wf = s.regE0_live[i] & 3;
-        const bool sign_wf = negative && wf == 0;
-        const bool gate_wf = !((wf == 1 && negative) || (wf == 3 && mirrored));
-
-        const int out_slot = (i + kSlots - 2) % kSlots;  // whose output this cycle carries
-        const bool carrier_out = is_carrier(out_slot);
-        const bool mod_out = !carrier_out && !(rhythm && (out_slot == 13 || out_slot == 14));
-        const bool fb_cycle = carrier_out && !(rhythm && (i == 12 || i == 13));
-        uint32_t mod = 0;
-        if (mod_out && !(s.connect_pipe & 2)) mod |= value & 1023;
-        if (fb_cycle && s.fb_pipe[1]) {
-            const int fch = kSlotChannel[(i + 1) % kSlots];
-            const int32_t sum = sign_extend13(s.fb_last[fch]) + sign_extend13(s.fb_prev[fch]);
-            mod |= static_cast<uint32_t>(sum >> (9 - s.fb_pipe[1])) & 1023;
-        }
-        if (mod_out) {
-            const int mch = kSlotChannel[out_slot];
-            s.fb_prev[mch] = s.fb_last[mch];
-            s.fb_last[mch] = static_cast<uint16_t>(value & 0x1fff);
-        }
-
-        // --- accumulator ---
-        {
-            const bool to_output = ((s.connect_pipe & 2) || carrier_out ||
-                                    (rhythm && (out_slot == 13 || out_slot == 14))) &&
-                                   !(rhythm && out_slot == 12);
-            int32_t add_out = 0;
-            if (!(s.eg_mute_pipe & 2) && to_output) {
-                add_out = sign_extend13(value);
-                if (rhythm && out_slot >= 12) add_out *= 2;
-            }
-            s.accumulator = ((i == 17 ? 0 : s.accumulator) + add_out) & 0x3ffff;
-        }
-
-        // --- latches for the next cycle ---
-        s.op_logsin = log_sine;
-        s.op_shift = static_cast<uint8_t>((att >> 8) & 15);
-        s.op_exp = exponent;
-        s.op_mute_pipe = static_cast<uint8_t>((s.op_mute_pipe << 1) | (gate_wf ? 1 : 0));
-        s.op_sign_pipe = static_cast<uint8_t>((s.op_sign_pipe << 1) | (sign_wf ? 1 : 0));
-        s.op_mod = static_cast<uint16_t>(mod & 1023);
-        s.eg_out = eg_out_next;
-        s.eg_mute_pipe = static_cast<uint8_t>((s.eg_mute_pipe << 1) | (mute ? 1 : 0));
-        s.connect_pipe = static_cast<uint8_t>((s.connect_pipe << 1) | (s.regC0_live[ch] & 1));
-        s.fb_pipe[1] = s.fb_pipe[0];
-        s.fb_pipe[0] = (s.regC0_live[kSlotChannel[(i + 3) % kSlots]] >> 1) & 7;
-
-        // --- LFO counter, once per sample ---
-        if (i == 17) {
-            const bool vib_step = s.lfo == 1023 || (s.test & 0x08);
-            s.lfo = (s.lfo + 1) & 1023;
-            if (vib_step) s.vib_pos = (s.vib_pos + 1) & 7;
-            if (s.test & 0x80) {
-                s.lfo = 0;
-                s.vib_pos = 0;
-            }
-            s.eg_subcnt = !s.eg_subcnt;
-        }
-
-        // --- this cycle's slot and channel registers take the data written for them ---
-        if (s.slot_dirty & (1u << i)) {
-            s.reg20_live[i] = s.reg20_written[i];
-            s.reg40_live[i] = s.reg40_written[i];
-            s.reg60_live[i] = s.reg60_written[i];
-            s.reg80_live[i] = s.reg80_written[i];
-            s.regE0_live[i] = s.regE0_written[i];
-            s.slot_dirty &= ~(1u << i);
-        }
-        if (i < 9 && (s.channel_dirty & (1u << i))) {
-            s.regA0_live[i] = s.regA0_written[i];
-            s.regB0_live[i] = s.regB0_written[i];
-            s.regC0_live[i] = s.regC0_written[i];
-            s.channel_dirty = static_cast<uint16_t>(s.channel_dirty & ~(1u << i));
-        }
+    // --- this cycle's slot and channel registers take the data written for them ---
+    if (s.slot_dirty & (1u << i)) {
+        s.reg20_live[i] = s.reg20_written[i];
+        s.reg40_live[i] = s.reg40_written[i];
+        s.reg60_live[i] = s.reg60_written[i];
+        s.reg80_live[i] = s.reg80_written[i];
+        s.regE0_live[i] = s.regE0_written[i];
+        s.slot_dirty &= ~(1u << i);
+    }
+    if (i < 9 && (s.channel_dirty & (1u << i))) {
+        s.regA0_live[i] = s.regA0_written[i];
+        s.regB0_live[i] = s.regB0_written[i];
+        s.regC0_live[i] = s.regC0_written[i];
+        s.channel_dirty = static_cast<uint16_t>(s.channel_dirty & ~(1u << i));
     }
 }
 
