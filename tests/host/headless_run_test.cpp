@@ -10,7 +10,7 @@
 
 #include "host/headless_frontend.h"
 #include "host/key_codes.h"
-#include "host/run_program.h"
+#include "host/scripted_run.h"
 #include "pc/bios_keyboard.h"
 #include "pc/mouse_driver.h"
 #include "pc/pc.h"
@@ -35,15 +35,12 @@ std::string ReadBack(std::FILE* file) {
 
 RunResult RunScript(pc::Pc& pc, const std::string& script, const Program& program,
                     HeadlessCaptures captures = {}) {
-    ParsedScript parsed = ParseScript(script);
-    EXPECT_FALSE(parsed.error.has_value()) << parsed.error->message;
     std::FILE* out = std::tmpfile();
     std::FILE* err = std::tmpfile();
+    ScriptedRun run = RunScripted(pc, script, program, std::move(captures), {out, err, "voxar"});
+    EXPECT_FALSE(run.script_error.has_value()) << run.script_error->message;
     RunResult result;
-    {
-        HeadlessFrontend frontend(pc, parsed.commands, std::move(captures), {out, err, "voxar"});
-        result.status = RunProgram(pc, frontend, program);
-    }
+    result.status = run.status;
     result.out = ReadBack(out);
     result.err = ReadBack(err);
     return result;
