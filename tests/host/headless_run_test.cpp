@@ -219,6 +219,16 @@ TEST(HeadlessRun, WaitIdleGivesUpAfterTenMinutesOfVirtualTime) {
     EXPECT_FALSE(testing::ReadFile(folder.file("never.png")).has_value());
 }
 
+TEST(HeadlessRun, AShotThatCannotBeWrittenEndsTheRunWithStatusTwo) {
+    testing::ScratchFolder folder;
+    pc::Pc pc;
+    RunResult run =
+        RunScript(pc, "wait 1\nshot " + folder.file("no/such/folder/a.png") + "\nwait 5\n", Spin);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find("line 2"), std::string::npos) << run.err;
+    EXPECT_EQ(pc.retraces(), 1u);
+}
+
 TEST(HeadlessRun, ExitStatusFollowsHowTheRunEnded) {
     struct Case {
         const char* name;
