@@ -126,5 +126,20 @@ TEST(WaitRetraceEnd, EndsRightAfterTheRetraceEnds) {
     EXPECT_EQ(pc.now(), pc::retrace_start(2) + pc::kRetraceTicks + 1);
 }
 
+TEST(WaitRetraceEnd, PollsThePortTheBiosDataAreaNames) {
+    pc::Pc pc;
+    pc.cpu().out(0x21, 0xFF);
+    // A monochrome base (3B4h): the status is read at 3BAh; here it shows retraces 100 ticks late.
+    pc.memory().write16(pc::bda::kSegment, pc::bda::kCrtControllerPort, 0x03B4);
+    uint64_t reads = 0;
+    pc.ports().on_read(0x3BA, [&reads](pc::Tick now) {
+        ++reads;
+        return now < 100 ? uint8_t{0} : pc::Vga::read_input_status(now - 100);
+    });
+    WaitRetraceEnd(pc);
+    EXPECT_EQ(pc.now(), pc::retrace_start(1) + 100 + pc::kRetraceTicks + 1);
+    EXPECT_EQ(reads, pc.now() - 1);  // one read per tick from the OUT at tick 0 on
+}
+
 }  // namespace
 }  // namespace voxar::machine
