@@ -457,6 +457,31 @@ TEST(Opl2Timers, PeriodsMasksAndReset) {
     EXPECT_EQ(chip.read_status() & 0xe0, 0x00);
 }
 
+TEST(Opl2Timers, CsmModeKeysEverySlotOnTimer1Reload) {
+    // CSM: each timer 1 reload (its start and every overflow) keys all slots on for one sample.
+    struct Case {
+        uint8_t reg08;
+        int key_ons;
+    };
+    for (const Case c : {Case{0x80, 1 + 1024 / 64}, Case{0x00, 0}}) {
+        Opl2 chip;
+        carrier_only(chip, Voice{0x01, 0x00, 0xf0, 0x04, 0});  // no key on in B0h
+        chip.write(0xa0, 0x00);
+        chip.write(0xb0, 0x12);
+        chip.write(0x08, c.reg08);
+        chip.write(0x02, 0xf0);  // reload every 16 x 4 samples
+        chip.write(0x04, 0x01);
+        int key_ons = 0;
+        int16_t s;
+        for (int n = 0; n < 1024; ++n) {
+            const int before = chip.state().eg_state[kCarrier0];
+            chip.generate(std::span(&s, 1));
+            if (before == 3 && chip.state().eg_state[kCarrier0] == 0) ++key_ons;
+        }
+        EXPECT_NEAR(key_ons, c.key_ons, 1) << "08h=" << int(c.reg08);
+    }
+}
+
 TEST(Opl2State, SameWritesGiveSameStateAndSamples) {
     Opl2 a, b;
     for (Opl2* chip : {&a, &b}) {
