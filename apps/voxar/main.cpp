@@ -1,10 +1,12 @@
 // voxar: the tracker, run on the emulated PC under the frontend the host options choose.
+#include <filesystem>
 #include <iostream>
 #include <string>
 
 #include "host/host_options.h"
 #include "host/launch.h"
 #include "shell/voxar_program.h"
+#include "ui/program_image/program_image.h"
 
 int main(int argc, char** argv) {
     using namespace voxar;
@@ -13,7 +15,13 @@ int main(int argc, char** argv) {
     if (!parsed.options) return parsed.exit_status;
 
     pc::PcConfig config = host::ApplyMachineOptions(*parsed.options);
-    // The program finds its own image (the pictures) through the path DOS gives it.
-    config.program_path = std::string("C:\\") + shell::kProgramImageName;
+    // The program's own file, with its pictures, sits on a drive of its own; the program finds it
+    // through the path DOS gives it, so it starts from any directory.
+    auto image = ui::ProgramImage();
+    config.program_image.assign(image.begin(), image.end());
+    config.program_image_name = shell::kProgramImageName;
+    config.program_path =
+        std::string(1, config.program_image_drive) + ":\\" + shell::kProgramImageName;
+    config.host_current_directory = std::filesystem::current_path().string();
     return host::Launch(*parsed.options, config, shell::RunVoxar, request.program_name);
 }

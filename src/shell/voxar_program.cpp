@@ -1,24 +1,82 @@
 #include "shell/voxar_program.h"
 
+#include "machine/far_memory.h"
+#include "machine/flat_memory.h"
 #include "machine/memory_manager.h"
 #include "machine/text_dialog.h"
 #include "machine/typematic.h"
+#include "player/note_tables.h"
+#include "screens/meters.h"
+#include "screens/status_panel.h"
+#include "shell/app_state.h"
+#include "shell/error_report.h"
+#include "shell/image_check.h"
+#include "shell/main_screen.h"
+#include "ui/pictures.h"
+#include "ui/pointer.h"
+#include "ui/program_image/program_image.h"
 
 namespace voxar::shell {
 
-void RunVoxar(pc::Pc& pc) {
-    machine::MemoryManagerState memory;
-    machine::StartFlatMemory(pc, memory, [&pc](std::string_view title, std::string_view message) {
-        return machine::TextModeMessageDialog(pc, title, message);
-    });
-    machine::SetFastTypematic(pc);
+namespace {
 
-    // The picture screen and the main loop follow here. Until they exist the start-up ends as the
-    // quit does: the block goes back to the driver and the program returns to DOS.
-    machine::StopFlatMemory(pc, memory);
-    pc::Registers regs;
-    regs.ax = 0x4C00;
-    pc.cpu().interrupt(0x21, regs);
+constexpr const char* kWelcome = "WELCOME INTO THE ULTIMATE SHIP EDITOR FOR SPEAKER/ADLIB/SBPRO.";
+
+void FillNoteTables(AppState& state) {
+    // The editors' preview tables are indexed by the note byte itself, the players' by note
+    // byte - 1: the same note byte gives the same pitch in both.
+    for (uint16_t n = 1; n <= 128; ++n) {
+        state.SpeakerNoteTable[n] = player::SpeakerNoteEntry(n - 1);
+        state.FmNoteTable[n] = player::FmNoteEntry(n - 1);
+    }
+    state.SpeakerNoteTable[1] = 0xFFFF;
+    state.SpeakerNoteTable[2] = 0xFFFF;
+}
+
+void SetVideoMode(pc::Pc& pc, uint8_t mode) {
+    pc::Registers r;
+    r.ax = mode;
+    pc.cpu().interrupt(0x10, r);
+}
+
+}  // namespace
+
+void RunVoxar(pc::Pc& pc) {
+    AppState state;
+    InstallErrorReport(pc, state);
+    state.StatusMessage = kWelcome;
+
+    CheckProgramImage(pc, state);
+    machine::StartFlatMemory(pc, state.Memory,
+                             [&pc](std::string_view title, std::string_view message) {
+                                 return machine::TextModeMessageDialog(pc, title, message);
+                             });
+
+    state.SoundBlasterPort = 0x220;
+    machine::SetFastTypematic(pc);  // its result does not matter
+    state.MouseBounds = {0, 0, 319, 199};
+    state.BackBufferAddress = static_cast<uint32_t>(state.BackBufferSegment) << 4;
+
+    state.TrackClipboard = 0;
+    state.SongLength = 1;
+    state.FmVoices = 1;
+    state.PatternCount = 1;
+    state.TimerDivisor = 17039;
+    FillNoteTables(state);
+
+    SetVideoMode(pc, 0x13);
+    ui::LoadPictures(pc, state, ui::kPictureOffset);  // resets the mouse on the way
+    screens::CaptureMeterRamp(state);
+    ui::LoadPointerShape(state);
+
+    machine::FlatFillDwords(pc, state.Memory.PatternAreaAddress, 0, 16384);
+    machine::FlatFillDwords(pc, state.Memory.SongAddress, 0, 16384);
+
+    machine::FarCopyDwords(pc, state.MainPictureSegment, 0, segments::kScreen, 0, 16000);
+    screens::MeterFadeOut(pc, state);  // the meters, drawn lit, empty from the top
+
+    screens::ShowStatusPanel(pc, state);
+    MainLoop(pc, state);
 }
 
 }  // namespace voxar::shell

@@ -1,0 +1,31 @@
+#pragma once
+// The values of the main screen's status panel, the octave and the name line. The labels, boxes
+// and arrows are part of the main picture; these only write the values into their boxes.
+#include <cstdint>
+
+#include "pc/pc.h"
+#include "shell/app_state.h"
+
+namespace voxar::screens {
+
+// Panel rows with a value (0..7): POSITION, LENGTH, PATTERN, NUM PATT, RESTART, INSTRUM,
+// NB INSTR, FM VOICE.
+enum PanelRow : int {
+    kPositionRow = 0,
+    kLengthRow,
+    kPatternRow,
+    kPatternCountRow,
+    kRestartRow,
+    kInstrumentRow,
+    kInstrumentCountRow,
+    kVoicesRow,
+};
+
+void ShowPanelValue(pc::Pc& pc, const shell::AppState& state, int row);
+void ShowOctave(pc::Pc& pc, const shell::AppState& state);
+// The song's name while no instrument is chosen, else the current instrument's.
+void ShowNameField(pc::Pc& pc, const shell::AppState& state);
+// All of the above, in panel order, then the octave and the name.
+void ShowStatusPanel(pc::Pc& pc, const shell::AppState& state);
+
+}  // namespace voxar::screens

@@ -1,0 +1,314 @@
+#include "shell/main_screen.h"
+
+#include <algorithm>
+#include <string>
+
+#include "machine/flat_memory.h"
+#include "machine/rectangles.h"
+#include "machine/retrace.h"
+#include "screens/status_panel.h"
+#include "song/song_model.h"
+#include "ui/events.h"
+#include "ui/line_input.h"
+#include "ui/mouse.h"
+#include "ui/screen_layout.h"
+#include "ui/text.h"
+
+namespace voxar::shell {
+
+namespace layout = ui::layout;
+using screens::ShowPanelValue;
+
+namespace {
+
+constexpr int kQuitItem = 4;
+constexpr int kOptimizeItem = 14;
+// Auto-repeat of a held arrow, in frames: the second step after 21, then one every 6.
+constexpr int kRepeatDelayFrames = 21;
+constexpr int kRepeatPeriodFrames = 6;
+
+uint16_t ScreenOffset(layout::Point p) {
+    return static_cast<uint16_t>(p.y * 320 + p.x);
+}
+
+void XorRect(pc::Pc& pc, layout::Rect r) {
+    machine::XorFillRect(pc, segments::kScreen, ScreenOffset(r.origin()),
+                         static_cast<uint16_t>(r.width()), static_cast<uint16_t>(r.height()), 320,
+                         layout::colour::kHighlightXor);
+}
+
+void HighlightMenuItem(pc::Pc& pc, int item) {
+    XorRect(pc, layout::MenuHighlight(item / 5, item % 5));
+}
+
+void ShowStatusLine(pc::Pc& pc, AppState& state) {
+    const layout::Rect& r = layout::kStatusClear;
+    machine::FillRect(pc, segments::kScreen, ScreenOffset(r.origin()),
+                      static_cast<uint16_t>(r.width()), static_cast<uint16_t>(r.height()), 320,
+                      layout::colour::kBackground);
+    ui::DrawText(pc, state.StatusMessage, static_cast<uint16_t>(layout::kStatusText.x),
+                 static_cast<uint16_t>(layout::kStatusText.y), layout::colour::kText, 1,
+                 segments::kScreen);
+    state.StatusMessage.clear();
+}
+
+uint8_t OrderEntry(pc::Pc& pc, const AppState& state, int position) {
+    return static_cast<uint8_t>(
+        machine::FlatReadByte(pc, song::OrderEntryAddress(state, static_cast<uint16_t>(position))));
+}
+
+void SetOrderEntry(pc::Pc& pc, const AppState& state, int position, int pattern) {
+    machine::FlatWriteByte(pc, song::OrderEntryAddress(state, static_cast<uint16_t>(position)),
+                           static_cast<uint16_t>(pattern));
+}
+
+void FollowOrderList(pc::Pc& pc, AppState& state) {
+    state.CurrentPattern = OrderEntry(pc, state, state.CurrentPosition);
+    ShowPanelValue(pc, state, screens::kPatternRow);
+}
+
+void ShowSongFields(pc::Pc& pc, const AppState& state) {
+    for (int row = screens::kPositionRow; row <= screens::kRestartRow; ++row)
+        ShowPanelValue(pc, state, row);
+}
+
+// Applies one step of the arrow's change and shows what it touched. False when the row does not
+// act in the current state (and so does not repeat either).
+bool ApplyFieldChange(pc::Pc& pc, AppState& state, int row, int arrow) {
+    bool up = arrow == layout::kArrowUp;
+    bool song = state.OutputDevice != 0;
+    if (row <= screens::kInstrumentCountRow && !song) return false;
+    if (row == screens::kVoicesRow && song) return false;
+    switch (row) {
+        case screens::kPositionRow:
+            if (up) {
+                state.CurrentPosition = static_cast<int16_t>(
+                    std::min({state.CurrentPosition + 1, 255, state.SongLength - 1}));
+            } else {
+                state.CurrentPosition =
+                    static_cast<int16_t>(std::max(state.CurrentPosition - 1, 0));
+            }
+            ShowPanelValue(pc, state, screens::kPositionRow);
+            FollowOrderList(pc, state);
+            return true;
+        case screens::kLengthRow:
+            if (up) {
+                if (state.SongLength < 256) {
+                    ++state.SongLength;
+                    SetOrderEntry(pc, state, state.SongLength - 1, 0);
+                }
+                ShowPanelValue(pc, state, screens::kLengthRow);
+            } else {
+                state.SongLength = static_cast<int16_t>(std::max(state.SongLength - 1, 1));
+                ShowPanelValue(pc, state, screens::kLengthRow);
+                state.CurrentPosition = static_cast<int16_t>(
+                    std::min<int>(state.CurrentPosition, state.SongLength - 1));
+                state.RestartPosition = static_cast<int16_t>(
+                    std::min<int>(state.RestartPosition, state.SongLength - 1));
+                ShowPanelValue(pc, state, screens::kPositionRow);
+                ShowPanelValue(pc, state, screens::kRestartRow);
+                FollowOrderList(pc, state);
+            }
+            return true;
+        case screens::kPatternRow:
+            state.CurrentPattern =
+                static_cast<int16_t>(up ? std::min(state.CurrentPattern + 1, state.PatternCount - 1)
+                                        : std::max(state.CurrentPattern - 1, 0));
+            ShowPanelValue(pc, state, screens::kPatternRow);
+            SetOrderEntry(pc, state, state.CurrentPosition, state.CurrentPattern);
+            return true;
+        case screens::kPatternCountRow:
+            if (up) {
+                state.PatternCount =
+                    static_cast<int16_t>(std::min<int>(state.PatternCount + 1, state.MaxPatterns));
+                ShowPanelValue(pc, state, screens::kPatternCountRow);
+                return true;
+            }
+            if (state.PatternCount > 1) {
+                --state.PatternCount;
+                // The pattern that dropped out is zeroed, so patterns from PatternCount up stay
+                // empty; order entries that named it move down to the new last pattern.
+                machine::FlatFillDwords(
+                    pc, song::CellAddress(state, static_cast<uint16_t>(state.PatternCount), 0, 0),
+                    0, static_cast<uint32_t>(static_cast<uint16_t>(state.TrackCount)) * 64);
+                state.CurrentPattern = static_cast<int16_t>(
+                    std::min<int>(state.CurrentPattern, state.PatternCount - 1));
+                ShowPanelValue(pc, state, screens::kPatternRow);
+                ShowPanelValue(pc, state, screens::kPatternCountRow);
+                for (int p = 0; p < state.SongLength; ++p)
+                    if (OrderEntry(pc, state, p) > state.PatternCount - 1)
+                        SetOrderEntry(pc, state, p, state.PatternCount - 1);
+            } else {
+                ShowPanelValue(pc, state, screens::kPatternRow);
+                ShowPanelValue(pc, state, screens::kPatternCountRow);
+            }
+            return true;
+        case screens::kRestartRow:
+            state.RestartPosition =
+                static_cast<int16_t>(up ? std::min(state.RestartPosition + 1, state.SongLength - 1)
+                                        : std::max(state.RestartPosition - 1, 0));
+            ShowPanelValue(pc, state, screens::kRestartRow);
+            return true;
+        case screens::kInstrumentRow:
+            state.CurrentInstrument = static_cast<int16_t>(
+                up ? std::min(state.CurrentInstrument + 1, static_cast<int>(state.InstrumentCount))
+                   : std::max(state.CurrentInstrument - 1, 0));
+            ShowPanelValue(pc, state, screens::kInstrumentRow);
+            screens::ShowNameField(pc, state);
+            return true;
+        case screens::kInstrumentCountRow:
+            if (up) {
+                state.InstrumentCount =
+                    static_cast<int16_t>(std::min(state.InstrumentCount + 1, 256));
+                ShowPanelValue(pc, state, screens::kInstrumentCountRow);
+            } else {
+                state.InstrumentCount =
+                    static_cast<int16_t>(std::max(state.InstrumentCount - 1, 0));
+                state.CurrentInstrument = std::min(state.CurrentInstrument, state.InstrumentCount);
+                ShowPanelValue(pc, state, screens::kInstrumentCountRow);
+                ShowPanelValue(pc, state, screens::kInstrumentRow);
+                screens::ShowNameField(pc, state);
+            }
+            return true;
+        case screens::kVoicesRow:
+            state.FmVoices = static_cast<int16_t>(up ? std::min(state.FmVoices + 1, 32)
+                                                     : std::max(state.FmVoices - 1, 1));
+            ShowPanelValue(pc, state, screens::kVoicesRow);
+            return true;
+        default:
+            return false;  // DG VOICE and the row below the panel
+    }
+}
+
+// Waits up to `frames` frames while the left button stays held; true when it was held throughout.
+bool HeldFor(pc::Pc& pc, const AppState& state, int frames) {
+    for (int f = 0; f < frames; ++f) {
+        machine::WaitRetraceEnd(pc);
+        uint16_t buttons = 0;
+        ui::ReadButtons(pc, state, buttons);
+        if (!(buttons & 1)) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void RunFieldAction(pc::Pc& pc, AppState& state, int row, int arrow) {
+    if (!ApplyFieldChange(pc, state, row, arrow)) return;
+    uint16_t buttons = 0;
+    ui::ReadButtons(pc, state, buttons);
+    if (!(buttons & 1)) return;
+    if (!HeldFor(pc, state, kRepeatDelayFrames)) return;
+    for (;;) {
+        ApplyFieldChange(pc, state, row, arrow);
+        if (!HeldFor(pc, state, kRepeatPeriodFrames)) return;
+    }
+}
+
+void ChooseDevice(pc::Pc& pc, AppState& state, int device) {
+    if (device == state.OutputDevice) {
+        // Choosing the active device again discards the song at once, without a question.
+        XorRect(pc, layout::DeviceHighlight(device));
+        state.OutputDevice = 0;
+        song::ClearSong(pc, state);
+    } else {
+        if (state.OutputDevice != 0) XorRect(pc, layout::DeviceHighlight(state.OutputDevice));
+        state.OutputDevice = static_cast<int16_t>(device);
+        XorRect(pc, layout::DeviceHighlight(device));
+        state.TrackCount = state.FmVoices;
+        // 32-bit arithmetic before the cap, so a large block with few tracks gives 256.
+        uint32_t bytes =
+            static_cast<uint32_t>(state.Memory.ExtendedBlockSize) * 1024u - song::kSongAreaSize;
+        uint32_t patterns =
+            bytes / (static_cast<uint32_t>(static_cast<uint16_t>(state.TrackCount)) * 256u);
+        state.MaxPatterns = static_cast<int16_t>(std::min<uint32_t>(patterns, 256));
+    }
+    ShowSongFields(pc, state);
+}
+
+void EditName(pc::Pc& pc, AppState& state) {
+    machine::FlatAddress name =
+        state.CurrentInstrument == 0
+            ? state.Memory.SongAddress
+            : song::InstrumentRecordAddress(state, static_cast<uint16_t>(state.CurrentInstrument));
+    std::string text;
+    for (uint32_t k = 0; k < song::kSongNameLength; ++k) {
+        uint16_t c = machine::FlatReadByte(pc, name + k);
+        if (c != 0) text.push_back(static_cast<char>(c));
+    }
+    const layout::Rect& r = layout::kNameClear;
+    machine::FillRect(pc, segments::kScreen, ScreenOffset(r.origin()),
+                      static_cast<uint16_t>(r.width()), static_cast<uint16_t>(r.height()), 320,
+                      layout::colour::kBackground);
+    uint16_t x = static_cast<uint16_t>(layout::kNameText.x);
+    uint16_t length = song::kSongNameLength;
+    ui::LineInput(pc, "", text, x, static_cast<uint16_t>(layout::kNameText.y),
+                  layout::colour::kText, layout::colour::kBackground, layout::kNameScale, length);
+    // Escape gives the empty text: the name is erased.
+    for (uint32_t k = 0; k < song::kSongNameLength; ++k)
+        machine::FlatWriteByte(pc, name + k, k < text.size() ? static_cast<uint8_t>(text[k]) : 0);
+}
+
+void FlipToggleIcon(pc::Pc& pc, AppState& state, int icon) {
+    state.DisplayFlags ^= static_cast<uint16_t>(1u << icon);
+    XorRect(pc, layout::ToggleIcon(icon));
+}
+
+void DispatchMenuItem(pc::Pc& pc, AppState& state, int item) {
+    HighlightMenuItem(pc, item);
+    bool song = state.OutputDevice != 0;
+    // The other items open screens and files that this program does not have yet; they keep
+    // their conditions and highlights and do nothing meanwhile.
+    switch (item) {
+        case kOptimizeItem:
+            if (song) song::OptimizeInstruments(pc, state);
+            break;
+        case kQuitItem:
+            break;
+        default:
+            break;
+    }
+    HighlightMenuItem(pc, item);
+}
+
+void MainLoop(pc::Pc& pc, AppState& state) {
+    for (;;) {
+        ShowStatusLine(pc, state);
+        uint16_t event = 0;
+        std::string key;
+        for (;;) {
+            ui::PollEvent(pc, state, event, key);
+            if (key == "P" || key == "Q" || key == "E" || key == "L" || key == "S") break;
+            if (event == ui::kEventLeftClick) break;
+        }
+        if (!key.empty()) {
+            static constexpr std::string_view kShortcuts = "P...QEL.S";
+            DispatchMenuItem(pc, state, static_cast<int>(kShortcuts.find(key[0])));
+            continue;
+        }
+        int x = state.MouseX, y = state.MouseY;
+        if (state.OutputDevice != 0 && layout::kNameField.contains(x, y)) EditName(pc, state);
+        [&] {
+            for (int i = 0; i < layout::kMenuRows; ++i)
+                for (int j = 0; j < layout::kMenuColumns; ++j)
+                    if (layout::MenuButton(i, j).contains(x, y))
+                        return DispatchMenuItem(pc, state, 5 * i + j);
+        }();
+        [&] {
+            for (int row = 0; row < layout::kPanelArrowRows; ++row)
+                for (int arrow : {layout::kArrowUp, layout::kArrowDown})
+                    if (layout::PanelArrow(row, arrow).contains(x, y))
+                        return RunFieldAction(pc, state, row, arrow);
+        }();
+        for (int d = 1; d <= layout::kDeviceCount; ++d) {
+            if (layout::DeviceButton(d).contains(x, y)) {
+                ChooseDevice(pc, state, d);
+                break;
+            }
+        }
+        for (int icon = 0; icon < layout::kToggleIcons; ++icon)
+            if (layout::ToggleIcon(icon).contains(x, y)) FlipToggleIcon(pc, state, icon);
+    }
+}
+
+}  // namespace voxar::shell

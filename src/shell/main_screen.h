@@ -1,0 +1,21 @@
+#pragma once
+// The main screen's event loop: every click and shortcut key becomes an action of the panel,
+// the device column, the menu, the NAME field or a toggle icon. It never returns by itself; the
+// program ends through the quit (or the frontend stops the machine).
+#include <cstdint>
+
+#include "pc/pc.h"
+#include "shell/app_state.h"
+
+namespace voxar::shell {
+
+[[noreturn]] void MainLoop(pc::Pc& pc, AppState& state);
+
+// The pieces of one turn, for the loop and for tests that drive them one at a time.
+void DispatchMenuItem(pc::Pc& pc, AppState& state, int item);
+void RunFieldAction(pc::Pc& pc, AppState& state, int row, int arrow);
+void ChooseDevice(pc::Pc& pc, AppState& state, int device);
+void EditName(pc::Pc& pc, AppState& state);
+void FlipToggleIcon(pc::Pc& pc, AppState& state, int icon);
+
+}  // namespace voxar::shell
