@@ -49,8 +49,6 @@ int main(int argc, char** argv) {
     // The widget picture carries the same palette; the loader skips it.
     const std::vector<uint8_t> main_block = EncodePicta(main_picture.pixels(), palette);
     const std::vector<uint8_t> widget_block = EncodePicta(widget_picture.pixels(), palette);
-    if (main_block.empty() || widget_block.empty())
-        return Fail("a picture codes to more than the loader's 65534 bytes");
 
     std::vector<uint8_t> image = DosStub(voxar::ui::kPictureOffset);
     image.insert(image.end(), main_block.begin(), main_block.end());

@@ -46,7 +46,6 @@ std::vector<uint8_t> EncodePicta(std::span<const uint8_t> pixels,
                                  std::span<const uint8_t, kPictaPaletteBytes> palette) {
     std::vector<uint8_t> data = EncodeRuns(pixels);
     data.insert(data.end(), kPictaTail.begin(), kPictaTail.end());
-    if (data.size() > kPictaMaxDataBytes) return {};
 
     // "PICTA 013F*00C7 00FF FC " then the data length in 8 hex digits, 17 blanks and 1Ah.
     char header[kPictaHeaderBytes + 1];

@@ -19,7 +19,8 @@ inline constexpr size_t kPictaMaxDataBytes = 65534;
 // everything else goes into literal groups; no run passes the end of the pixels.
 std::vector<uint8_t> EncodeRuns(std::span<const uint8_t> pixels);
 
-// One block for a 320x200 picture. Empty when the coded data would not fit the loader's buffer.
+// One block for a 320x200 picture. The coding never grows 64000 pixels by more than one group
+// byte per 128 pixels, so the data always fits the loader's buffer.
 std::vector<uint8_t> EncodePicta(std::span<const uint8_t> pixels,
                                  std::span<const uint8_t, kPictaPaletteBytes> palette);
 

@@ -56,9 +56,11 @@ void DrawDialogWindow(Canvas& canvas) {
     // The title (scale 2) goes at y 65 on the screen: the bar keeps a line above and below it.
     const int title_top = window.toWidget(Point{0, layout::kDialogTitleY}).y;
     TitleBar(canvas, {frame.left + 2, title_top - 2, frame.right - 2, title_top + 6}, "");
-    // The message lines, centred on the window, sit in a sunken well.
+    // A fifteen-character message line spans the whole inside of the window, so the message
+    // area is plain background; a groove sets the buttons apart.
     const Rect ok = window.toWidget(layout::kDialogOk);
-    SunkenBox(canvas, {frame.left + 5, title_top + 10, frame.right - 5, ok.top - 5});
+    canvas.horizontalLine(frame.left + 3, frame.right - 3, ok.top - 4, ink::kBevelDark);
+    canvas.horizontalLine(frame.left + 3, frame.right - 3, ok.top - 3, ink::kBevelLight);
     Button(canvas, ok, "OK");
     Button(canvas, window.toWidget(layout::kDialogCancel), "CANCEL");
 }
