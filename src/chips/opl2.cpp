@@ -81,100 +81,27 @@ constexpr int kNextOffset = kSlots - (kLookAhead - kSlots);
 
 enum EgState : uint8_t { kAttack = 0, kDecay = 1, kSustain = 2, kRelease = 3 };
 
-template <int i>
-void run_cycle(Opl2State& s, const Tables& tab) {
+struct EnvelopeStep {
+    bool key_on_edge;      // the key went on from release: attack starts, the phase restarts
+    bool silent;           // the slot's output is gated off this cycle
+    uint16_t attenuation;  // 9-bit output attenuation (level + KSL + TL + tremolo)
+};
+
+// One envelope generator step for `slot`, whose channel gives F-number and block.
+inline EnvelopeStep envelope_step(Opl2State& s, int slot, bool keyon, uint32_t fnum,
+                                  uint32_t block) {
+    const uint8_t r20 = s.reg20_live[slot];
+    const uint8_t r40 = s.reg40_live[slot];
+    const uint8_t r60 = s.reg60_live[slot];
+    const uint8_t r80 = s.reg80_live[slot];
     const bool note_select = s.reg08 & 0x40;
     const bool tremolo_deep = s.regBD & 0x80;
-    const bool vibrato_deep = s.regBD & 0x40;
-    const bool rhythm = s.regBD & 0x20;
-
-    // --- once-per-sample events, at the start of their slot cycle ---
-    if (i == 0) {
-        s.trem_out = s.trem_value & 0x7f;
-        s.csm_keyon = (s.reg08 & 0x80) && s.t1_load;
-        if (!s.eg_subcnt) {  // the counter advanced during the previous sample
-            s.eg_timer_low = s.eg_timer & 3;
-            const uint32_t lowest = s.eg_timer & (~s.eg_timer + 1);
-            int shift = 0;
-            for (int b = 0; b <= 12; ++b) {
-                if (lowest == (1u << b)) shift = b + 1;
-            }
-            s.eg_shift = static_cast<uint8_t>(shift);
-        }
-        // Bit-serial 18-bit counter: +1 every second sample, carry out of bit 17 wraps round.
-        const uint32_t carry_in = (s.eg_timer_carry || s.eg_subcnt) ? 1 : 0;
-        s.eg_timer += carry_in;
-        s.eg_timer_carry = (s.eg_timer >> 18) != 0;
-        s.eg_timer &= 0x3ffff;
-
-        // Tremolo: a 9-bit up/down counter turning at 0 and 105 (of its low 7 bits).
-        const bool limit = s.trem_out == 0 || (s.trem_out & 105) == 105;
-        if (limit && !s.trem_limit) s.trem_down = !s.trem_down;
-        s.trem_limit = limit;
-        if (s.trem_step || (s.test & 0x08)) {
-            s.trem_value = (s.trem_value + (s.trem_down ? 0x1ff : 1)) & 0x1ff;
-        }
-        if (s.test & 0x80) {
-            s.trem_value = 0;
-            s.trem_down = false;
-        }
+    if (!keyon && s.eg_state[slot] == kRelease && s.eg_level[slot] == 0x1ff) {
+        // Released to the bottom and still off: nothing moves, and the output is gated off.
+        return {false, true, static_cast<uint16_t>((s.test & 0x01) ? 0 : 0x1ff)};
     }
-    if (i == 12) s.rhythm_latched = rhythm;
-    if (i == 13) {
-        const uint32_t p = s.phase[13] >> 9;
-        s.hh_bits = static_cast<uint8_t>(((p >> 2) & 1) | (((p >> 3) & 1) << 1) |
-                                         (((p >> 7) & 1) << 2) | (((p >> 8) & 1) << 3));
-    }
-    if (i == 17) {
-        s.t1_start = s.timer_control & 0x01;
-        s.trem_step = (s.lfo & 63) == 63;
-        if (rhythm) {
-            const uint32_t p = s.phase[17] >> 9;
-            s.tc_bits = static_cast<uint8_t>(((p >> 3) & 1) | (((p >> 5) & 1) << 1));
-        }
-    }
-
-    // --- timers (their counters step in slot cycle 17) ---
-    {
-        const bool last = i == 17;
-        const bool t1_step = last && (s.lfo & 3) == 3;
-        const bool t2_step = last && (s.lfo & 15) == 15;
-        const bool fast = s.test & 0x02;
-        uint32_t v1 = s.t1_load ? s.timer1_preset : s.t1_count;
-        v1 += (((s.t1_start_hist & 1) && t1_step) || fast) ? 1 : 0;
-        const bool t2_reload = s.t2_overflow || (s.t2_start_hist & 3) == 1;
-        uint32_t v2 = t2_reload ? s.timer2_preset : s.t2_count;
-        v2 += (((s.t2_start_hist & 1) && t2_step) || fast) ? 1 : 0;
-        s.t1_overflow = v1 & 0x100;
-        s.t2_overflow = v2 & 0x100;
-        s.t1_count = (s.t1_start_hist & 1) ? static_cast<uint8_t>(v1) : 0;
-        s.t2_count = (s.t2_start_hist & 1) ? static_cast<uint8_t>(v2) : 0;
-        s.t1_start_hist = static_cast<uint8_t>(((s.t1_start_hist << 1) | s.t1_start) & 3);
-        s.t2_start_hist =
-            static_cast<uint8_t>(((s.t2_start_hist << 1) | ((s.timer_control >> 1) & 1)) & 3);
-        s.t1_load = s.t1_overflow || (s.t1_start_hist & 3) == 1;
-        s.t1_flag = !(s.timer_control & 0x40) && (s.t1_flag || s.t1_overflow);
-        s.t2_flag = !(s.timer_control & 0x20) && (s.t2_flag || s.t2_overflow);
-    }
-
-    // --- envelope generator, slot i ---
-    const int ch = kSlotChannel[i];
-    const uint8_t r20 = s.reg20_live[i];
-    const uint8_t r40 = s.reg40_live[i];
-    const uint8_t r60 = s.reg60_live[i];
-    const uint8_t r80 = s.reg80_live[i];
-    const uint32_t fnum = s.regA0_live[ch] | ((s.regB0_live[ch] & 3u) << 8);
-    const uint32_t block = (s.regB0_live[ch] >> 2) & 7;
-
-    bool keyon = (s.regB0_live[ch] & 0x20) || s.csm_keyon;
-    if (i >= 12) {
-        const bool sel = i == 12 ? rhythm : s.rhythm_latched;
-        static constexpr uint8_t kRhythmKey[6] = {0x10, 0x01, 0x04, 0x10, 0x08, 0x02};
-        if (sel && (s.regBD & kRhythmKey[i - 12])) keyon = true;
-    }
-
-    const int state = s.eg_state[i];
-    const int level = s.eg_level[i];
+    const int state = s.eg_state[slot];
+    const int level = s.eg_level[slot];
     const bool dokon = state == kRelease && keyon;
     const int rate_sel = dokon ? kAttack : state;
     int rate = 0;
@@ -239,8 +166,8 @@ void run_cycle(Opl2State& s, const Tables& tab) {
     if (step1) delta |= add >> 2;
     if (step2) delta |= add >> 1;
     if (step3) delta |= add;
-    s.eg_state[i] = static_cast<uint8_t>(next_state);
-    s.eg_level[i] = static_cast<uint16_t>((base + delta) & 0x1ff);
+    s.eg_state[slot] = static_cast<uint8_t>(next_state);
+    s.eg_level[slot] = static_cast<uint16_t>((base + delta) & 0x1ff);
 
     int ksl = static_cast<int>(kKslBase[fnum >> 6]) + 8 * static_cast<int>(block) - 64;
     if (ksl < 0) ksl = 0;
@@ -251,8 +178,108 @@ void run_cycle(Opl2State& s, const Tables& tab) {
     bool overflow = attenuation & 0x200;
     const int total = level + (attenuation & 0x1ff);
     if (total & 0x200) overflow = true;
-    uint16_t eg_out_next = overflow ? 0x1ff : static_cast<uint16_t>(total & 0x1ff);
-    if (s.test & 0x01) eg_out_next = 0;
+    uint16_t out = overflow ? 0x1ff : static_cast<uint16_t>(total & 0x1ff);
+    if (s.test & 0x01) out = 0;
+    return {dokon, mute, out};
+}
+
+template <int i>
+void run_cycle(Opl2State& s, const Tables& tab) {
+    const bool vibrato_deep = s.regBD & 0x40;
+    const bool rhythm = s.regBD & 0x20;
+
+    // --- once-per-sample events, at the start of their slot cycle ---
+    if (i == 0) {
+        s.trem_out = s.trem_value & 0x7f;
+        s.csm_keyon = (s.reg08 & 0x80) && s.t1_load;
+        if (!s.eg_subcnt) {  // the counter advanced during the previous sample
+            s.eg_timer_low = s.eg_timer & 3;
+            const uint32_t lowest = s.eg_timer & (~s.eg_timer + 1);
+            int shift = 0;
+            for (int b = 0; b <= 12; ++b) {
+                if (lowest == (1u << b)) shift = b + 1;
+            }
+            s.eg_shift = static_cast<uint8_t>(shift);
+        }
+        // Bit-serial 18-bit counter: +1 every second sample, carry out of bit 17 wraps round.
+        const uint32_t carry_in = (s.eg_timer_carry || s.eg_subcnt) ? 1 : 0;
+        s.eg_timer += carry_in;
+        s.eg_timer_carry = (s.eg_timer >> 18) != 0;
+        s.eg_timer &= 0x3ffff;
+
+        // Tremolo: a 9-bit up/down counter turning at 0 and 105 (of its low 7 bits).
+        const bool limit = s.trem_out == 0 || (s.trem_out & 105) == 105;
+        if (limit && !s.trem_limit) s.trem_down = !s.trem_down;
+        s.trem_limit = limit;
+        if (s.trem_step || (s.test & 0x08)) {
+            s.trem_value = (s.trem_value + (s.trem_down ? 0x1ff : 1)) & 0x1ff;
+        }
+        if (s.test & 0x80) {
+            s.trem_value = 0;
+            s.trem_down = false;
+        }
+    }
+    if (i == 12) s.rhythm_latched = rhythm;
+    if (i == 13) {
+        const uint32_t p = s.phase[13] >> 9;
+        s.hh_bits = static_cast<uint8_t>(((p >> 2) & 1) | (((p >> 3) & 1) << 1) |
+                                         (((p >> 7) & 1) << 2) | (((p >> 8) & 1) << 3));
+    }
+    if (i == 17) {
+        s.t1_start = s.timer_control & 0x01;
+        s.trem_step = (s.lfo & 63) == 63;
+        if (rhythm) {
+            const uint32_t p = s.phase[17] >> 9;
+            s.tc_bits = static_cast<uint8_t>(((p >> 3) & 1) | (((p >> 5) & 1) << 1));
+        }
+    }
+
+    // --- timers (their counters step in slot cycle 17) ---
+    const bool timers_idle = (s.t1_start_hist | s.t2_start_hist | s.t1_count | s.t2_count |
+                              (s.timer_control & 0x02) | (s.test & 0x02)) == 0 &&
+                             !s.t1_start && !s.t1_load && !s.t1_overflow && !s.t2_overflow;
+    if (timers_idle) {  // stopped and clear: only a mask can still clear a flag
+        if (s.timer_control & 0x40) s.t1_flag = false;
+        if (s.timer_control & 0x20) s.t2_flag = false;
+    } else {
+        const bool last = i == 17;
+        const bool t1_step = last && (s.lfo & 3) == 3;
+        const bool t2_step = last && (s.lfo & 15) == 15;
+        const bool fast = s.test & 0x02;
+        uint32_t v1 = s.t1_load ? s.timer1_preset : s.t1_count;
+        v1 += (((s.t1_start_hist & 1) && t1_step) || fast) ? 1 : 0;
+        const bool t2_reload = s.t2_overflow || (s.t2_start_hist & 3) == 1;
+        uint32_t v2 = t2_reload ? s.timer2_preset : s.t2_count;
+        v2 += (((s.t2_start_hist & 1) && t2_step) || fast) ? 1 : 0;
+        s.t1_overflow = v1 & 0x100;
+        s.t2_overflow = v2 & 0x100;
+        s.t1_count = (s.t1_start_hist & 1) ? static_cast<uint8_t>(v1) : 0;
+        s.t2_count = (s.t2_start_hist & 1) ? static_cast<uint8_t>(v2) : 0;
+        s.t1_start_hist = static_cast<uint8_t>(((s.t1_start_hist << 1) | s.t1_start) & 3);
+        s.t2_start_hist =
+            static_cast<uint8_t>(((s.t2_start_hist << 1) | ((s.timer_control >> 1) & 1)) & 3);
+        s.t1_load = s.t1_overflow || (s.t1_start_hist & 3) == 1;
+        s.t1_flag = !(s.timer_control & 0x40) && (s.t1_flag || s.t1_overflow);
+        s.t2_flag = !(s.timer_control & 0x20) && (s.t2_flag || s.t2_overflow);
+    }
+
+    // --- envelope generator, slot i ---
+    const int ch = kSlotChannel[i];
+    const uint8_t r20 = s.reg20_live[i];
+    const uint32_t fnum = s.regA0_live[ch] | ((s.regB0_live[ch] & 3u) << 8);
+    const uint32_t block = (s.regB0_live[ch] >> 2) & 7;
+
+    bool keyon = (s.regB0_live[ch] & 0x20) || s.csm_keyon;
+    if (i >= 12) {
+        const bool sel = i == 12 ? rhythm : s.rhythm_latched;
+        static constexpr uint8_t kRhythmKey[6] = {0x10, 0x01, 0x04, 0x10, 0x08, 0x02};
+        if (sel && (s.regBD & kRhythmKey[i - 12])) keyon = true;
+    }
+
+    const EnvelopeStep eg = envelope_step(s, i, keyon, fnum, block);
+    const bool dokon = eg.key_on_edge;
+    const bool mute = eg.silent;
+    const uint16_t eg_out_next = eg.attenuation;
 
     // --- phase generator, slot i ---
     int32_t f = static_cast<int32_t>(fnum);
