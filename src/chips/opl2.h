@@ -112,6 +112,7 @@ class Opl2 {
     uint8_t read_status() const;             // the 388h status byte
     void generate(std::span<int16_t> out);   // the next out.size() native samples
 
+    // The chip as of the last generated sample boundary; equal states give equal samples.
     const Opl2State& state() const { return state_; }
 
   private:
