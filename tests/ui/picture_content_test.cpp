@@ -198,7 +198,7 @@ TEST_F(Pictures, LabelsAreDrawnWithTheTinyFontInTheirPlaces) {
         {files.toWidget(layout::kFileRootButton), "\\"},
         {layout::kExitButtonImage, "EXIT"},
         {layout::kInstrumentTest, "TEST"},
-        {layout::kInstrumentTitle, "FM INSTRUMENT"},
+        {layout::kInstrumentTitle, "FM SYNTHESIZER"},
     };
     for (const auto& label : widget_labels)
         EXPECT_TRUE(TextWithin(widget(), label.where, label.text, ink::kBlack)) << label.text;

@@ -97,7 +97,7 @@ void DrawInstrumentPanel(Canvas& canvas) {
     canvas.horizontalLine(area.left + 1, area.right - 1, area.top + 1, ink::kBevelLight);
 
     Button(canvas, layout::kExitButtonImage, "EXIT");
-    Button(canvas, layout::kInstrumentTitle, "FM INSTRUMENT");
+    Button(canvas, layout::kInstrumentTitle, "FM SYNTHESIZER");
     Button(canvas, layout::kInstrumentTest, "TEST");
 
     for (int side : {layout::kInstrumentLeft, layout::kInstrumentRight}) {
