@@ -16,12 +16,22 @@ void MouseDriver::clamp() {
 }
 
 void MouseDriver::move_to(int x, int y) {
-    x_ = x;
-    y_ = y;
-    clamp();
+    pending_.push_back({true, x, y, MouseButton::kLeft, false});
 }
 
 void MouseDriver::set_button(MouseButton button, bool down) {
+    pending_.push_back({false, 0, 0, button, down});
+}
+
+void MouseDriver::apply(const HostEvent& event) {
+    if (event.is_move) {
+        x_ = event.x;
+        y_ = event.y;
+        clamp();
+        return;
+    }
+    MouseButton button = event.button;
+    bool down = event.down;
     auto index = static_cast<size_t>(button);
     uint16_t bit = static_cast<uint16_t>(1u << index);
     bool was_down = (buttons_ & bit) != 0;
@@ -35,6 +45,10 @@ void MouseDriver::set_button(MouseButton button, bool down) {
 }
 
 void MouseDriver::service(Registers& r) {
+    if (!pending_.empty()) {
+        apply(pending_.front());
+        pending_.pop_front();
+    }
     switch (r.ax) {
         case 0x0000:
             min_x_ = 0, max_x_ = 639, min_y_ = 0, max_y_ = 399;

@@ -9,8 +9,15 @@
 //      CX, DX = where it was last pressed
 //   7 / 8: horizontal / vertical range CX..DX (swapped when reversed; the pointer is moved in)
 // Without a driver the vector leads to a bare IRET, so a reset finds AX unchanged (0).
+//
+// The host's movements and button changes reach the driver the way a mouse's packets do, one at
+// a time: every call into the driver first takes at most one of them. A move and a press that the
+// host delivers in the same instant (one frame of real input, or a script's click) are therefore
+// seen in their order, and a program that reads the position before the press counts finds the
+// press where the pointer went.
 #include <array>
 #include <cstdint>
+#include <deque>
 
 #include "pc/registers.h"
 
@@ -28,14 +35,22 @@ class MouseDriver {
     // From the host, in driver coordinates (0..639, 0..399 before the program narrows them).
     void move_to(int x, int y);
     void set_button(MouseButton button, bool down);
+    bool host_events_pending() const { return !pending_.empty(); }
 
     int x() const { return x_; }
     int y() const { return y_; }
     uint16_t buttons() const { return buttons_; }
 
   private:
+    struct HostEvent {
+        bool is_move = true;
+        int x = 0, y = 0;
+        MouseButton button = MouseButton::kLeft;
+        bool down = false;
+    };
     void service(Registers& regs);
     void clamp();
+    void apply(const HostEvent& event);
 
     struct PressRecord {
         uint16_t count = 0;
@@ -47,6 +62,7 @@ class MouseDriver {
     int min_x_ = 0, max_x_ = 639, min_y_ = 0, max_y_ = 399;
     uint16_t buttons_ = 0;
     std::array<PressRecord, 3> presses_{};
+    std::deque<HostEvent> pending_;
 };
 
 }  // namespace voxar::pc

@@ -163,6 +163,17 @@ TEST(BiosVideo, ModeSetUpdatesTheDataAreaAndTellsTheFrontend) {
     EXPECT_EQ(rec.modes, (std::vector<uint8_t>{0x13, 0x06, 0x03}));
 }
 
+// Hands every pending host event to the driver (it takes one per call).
+Registers settle_mouse(Pc& pc) {
+    Registers r;
+    do {
+        r = {};
+        r.ax = 3;
+        pc.cpu().interrupt(0x33, r);
+    } while (pc.mouse().host_events_pending());
+    return r;
+}
+
 TEST(Mouse, ResetRangesPositionAndPressCounts) {
     Pc pc;
     Registers r;
@@ -180,6 +191,7 @@ TEST(Mouse, ResetRangesPositionAndPressCounts) {
     r.ax = 8, r.cx = 399, r.dx = 0;  // reversed: swapped
     call(pc, 0x33, r);
     pc.mouse().move_to(638, 500);
+    settle_mouse(pc);
     EXPECT_EQ(pc.mouse().x(), 319);
     EXPECT_EQ(pc.mouse().y(), 399);
 
@@ -188,6 +200,7 @@ TEST(Mouse, ResetRangesPositionAndPressCounts) {
     pc.mouse().set_button(MouseButton::kLeft, false);
     pc.mouse().move_to(120, 60);
     pc.mouse().set_button(MouseButton::kLeft, true);
+    settle_mouse(pc);
     r = {};
     r.ax = 5, r.bx = 0;
     Registers presses = call(pc, 0x33, r);
@@ -197,6 +210,26 @@ TEST(Mouse, ResetRangesPositionAndPressCounts) {
     EXPECT_EQ(presses.dx, 60);
     r.ax = 5, r.bx = 0;
     EXPECT_EQ(call(pc, 0x33, r).bx, 0);  // the call cleared the count
+}
+
+TEST(Mouse, AMoveAndAPressOfOneInstantArriveInTheirOrder) {
+    Pc pc;
+    Registers r;
+    r.ax = 0;
+    call(pc, 0x33, r);
+    pc.mouse().move_to(100, 50);
+    pc.mouse().set_button(MouseButton::kLeft, true);
+    r = {};
+    r.ax = 3;
+    Registers first = call(pc, 0x33, r);  // the movement only
+    EXPECT_EQ(first.cx, 100);
+    EXPECT_EQ(first.bx, 0);
+    r = {};
+    r.ax = 5, r.bx = 0;
+    Registers press = call(pc, 0x33, r);  // then the press, where the pointer went
+    EXPECT_EQ(press.bx, 1);
+    EXPECT_EQ(press.cx, 100);
+    EXPECT_EQ(press.dx, 50);
 }
 
 TEST(Mouse, NoDriverLeavesTheResetUnanswered) {
