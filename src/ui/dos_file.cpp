@@ -1,0 +1,97 @@
+#include "ui/dos_file.h"
+
+#include <algorithm>
+
+#include "machine/far_memory.h"
+#include "machine/interrupt_call.h"
+#include "ui/work_buffers.h"
+
+namespace voxar::ui {
+
+namespace {
+
+constexpr uint8_t kDos = 0x21;
+constexpr uint16_t kOpenReadWriteDenyNone = 0x3D42;
+constexpr uint16_t kCreateNormal = 0x3C00;
+constexpr uint16_t kClose = 0x3E00;
+constexpr uint16_t kRead = 0x3F00;
+constexpr uint16_t kWrite = 0x4000;
+constexpr uint16_t kSeekFromStart = 0x4200;
+constexpr uint16_t kFileNotFound = 2;
+
+machine::RegisterBlock Dos(pc::Pc& pc, uint16_t ax, uint16_t bx, uint16_t cx, uint16_t ds,
+                           uint16_t dx) {
+    machine::RegisterBlock r;
+    r.AX = ax;
+    r.BX = bx;
+    r.CX = cx;
+    r.DX = dx;
+    r.DS = ds;
+    r.NumberOrFlags = kDos;
+    machine::CallInterrupt(pc, r);
+    return r;
+}
+
+void RaiseFileError(shell::AppState& state) {
+    if (state.ReportError) state.ReportError(shell::kDosFileError);
+}
+
+}  // namespace
+
+void FileOpen(pc::Pc& pc, shell::AppState& state, std::string_view name, uint16_t& handle) {
+    // DOS takes the name zero-terminated from conventional memory.
+    const size_t length = std::min<size_t>(name.size(), work::kFileNameMaxLength);
+    for (size_t i = 0; i < length; ++i)
+        machine::FarWriteByte(pc, work::kSegment, static_cast<uint16_t>(work::kFileNameBuffer + i),
+                              static_cast<uint8_t>(name[i]));
+    machine::FarWriteByte(pc, work::kSegment, static_cast<uint16_t>(work::kFileNameBuffer + length),
+                          0);
+
+    machine::RegisterBlock r =
+        Dos(pc, kOpenReadWriteDenyNone, 0, 0, work::kSegment, work::kFileNameBuffer);
+    if (!r.Carry()) {
+        handle = r.AX;
+        return;
+    }
+    if (r.AX == kFileNotFound) {
+        r = Dos(pc, kCreateNormal, 0, 0, work::kSegment, work::kFileNameBuffer);
+        if (!r.Carry()) {
+            handle = r.AX;
+            return;
+        }
+    }
+    RaiseFileError(state);
+    handle = kNoFileHandle;
+}
+
+void FileClose(pc::Pc& pc, shell::AppState& state, uint16_t& handle) {
+    if (!Dos(pc, kClose, handle, 0, 0, 0).Carry()) return;
+    RaiseFileError(state);
+    handle = kNoFileHandle;
+}
+
+void FileRead(pc::Pc& pc, shell::AppState& state, uint16_t handle, uint16_t segment,
+              uint16_t offset, uint16_t& count) {
+    if (!Dos(pc, kRead, handle, count, segment, offset).Carry()) return;
+    RaiseFileError(state);
+    count = 0;
+}
+
+void FileWrite(pc::Pc& pc, shell::AppState& state, uint16_t handle, uint16_t segment,
+               uint16_t offset, uint16_t& count) {
+    if (!Dos(pc, kWrite, handle, count, segment, offset).Carry()) return;
+    RaiseFileError(state);
+    count = 0;
+}
+
+void FileSeek(pc::Pc& pc, shell::AppState& state, uint16_t handle, uint32_t& position) {
+    // CX:DX = the position, high word in CX.
+    const machine::RegisterBlock r =
+        Dos(pc, kSeekFromStart, handle, static_cast<uint16_t>(position >> 16), 0,
+            static_cast<uint16_t>(position));
+    if (!r.Carry()) return;
+    RaiseFileError(state);
+    position = 0;
+}
+
+}  // namespace voxar::ui
