@@ -7,6 +7,7 @@
 #include "machine/rectangles.h"
 #include "machine/retrace.h"
 #include "screens/status_panel.h"
+#include "shell/message_dialog.h"
 #include "song/song_model.h"
 #include "ui/events.h"
 #include "ui/line_input.h"
@@ -264,6 +265,7 @@ void DispatchMenuItem(pc::Pc& pc, AppState& state, int item) {
             if (song) song::OptimizeInstruments(pc, state);
             break;
         case kQuitItem:
+            ConfirmQuit(pc, state);  // returns only when the user cancels
             break;
         default:
             break;
