@@ -2,6 +2,7 @@
 // The song in extended memory: the song area (name, order list, 256 instrument records) at
 // SongAddress, then the pattern area of PatternCount patterns, each 64 rows of TrackCount
 // four-byte cells, rows interleaved across tracks. Everything goes through the flat operations.
+#include <array>
 #include <cstdint>
 
 #include "machine/flat_memory.h"
@@ -21,6 +22,10 @@ inline constexpr uint32_t kSongAreaSize = 16660;        // 276 + 256 x 64
 
 // Cell bytes.
 inline constexpr uint32_t kCellNote = 0, kCellInstrument = 1, kCellCommand = 2, kCellParameter = 3;
+
+// The names of the semitones 1..12 as the pattern display shows them; 0 is the empty slot.
+inline constexpr std::array<const char*, 13> NoteNames = {"--", "C-", "C#", "D-", "D#", "E-", "F-",
+                                                          "F#", "G-", "G#", "A-", "A#", "B-"};
 
 // CellAddress(p, r, t) = PatternAreaAddress + p x T x 256 + r x T x 4 + t x 4, in 32 bits.
 FlatAddress CellAddress(const shell::AppState& state, uint32_t pattern, uint32_t row,
