@@ -223,6 +223,31 @@ TEST_F(Pictures, LabelsAreDrawnWithTheTinyFontInTheirPlaces) {
         }
 }
 
+// Each window's outline runs exactly along its area, so a screen that copies the area gets the
+// whole window and nothing of its neighbours.
+TEST_F(Pictures, WindowsOutlineTheirAreas) {
+    for (const layout::WidgetArea* area : {&layout::kFilesBox, &layout::kDialogWindow,
+                                           &layout::kSettingsPanel, &layout::kInstrumentPanel}) {
+        const Rect r = area->source;
+        SCOPED_TRACE(std::to_string(r.left) + "," + std::to_string(r.top));
+        for (int x = r.left; x <= r.right; ++x) {
+            ASSERT_EQ(widget().at(x, r.top), ink::kOutline) << x;
+            ASSERT_EQ(widget().at(x, r.bottom), ink::kOutline) << x;
+        }
+        for (int y = r.top; y <= r.bottom; ++y) {
+            ASSERT_EQ(widget().at(r.left, y), ink::kOutline) << y;
+            ASSERT_EQ(widget().at(r.right, y), ink::kOutline) << y;
+        }
+    }
+    // Inside the outline of a window laid over the screen: its raised bevel.
+    for (const layout::WidgetArea* area :
+         {&layout::kFilesBox, &layout::kDialogWindow, &layout::kSettingsPanel}) {
+        const Rect r = area->source;
+        EXPECT_EQ(widget().at(r.left + 1, r.top + 1), ink::kBevelLight);
+        EXPECT_EQ(widget().at(r.right - 1, r.bottom - 1), ink::kBevelDark);
+    }
+}
+
 // A raised face: light top and left edges, dark bottom and right ones; whatever the zone holds
 // beyond the face is its drop shadow. So a button never leaks out of its click zone.
 void ExpectButton(const Picture& picture, Rect zone, Rect face, const std::string& what) {
