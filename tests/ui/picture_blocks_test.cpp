@@ -1,10 +1,10 @@
 // The embedded program image: the DOS stub, the two PICTA blocks and the checksum, read the way
 // the picture loader reads the file.
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <string>
 
-#include "crc32.h"
 #include "machine/unpack_runs.h"
 #include "pc/pc.h"
 #include "picture_test_support.h"
@@ -60,12 +60,12 @@ TEST(ProgramImage, IsAStubFollowedByExactlyTwoPictureBlocks) {
     EXPECT_EQ(kPictureOffset + blocks.main.bytes.size() + blocks.widget.bytes.size(), image.size());
 }
 
+// Start-up compares the CRC-32 of everything after the stub with the checksum built in.
 TEST(ProgramImage, ChecksumCoversThePictureBlocks) {
-    const std::span<const uint8_t> image = ProgramImage();
-    EXPECT_EQ(
-        artwork::Crc32(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>("123456789"), 9)),
-        0xCBF43926u);  // the standard check value of this CRC
-    EXPECT_EQ(ProgramImageChecksum(), artwork::Crc32(image.subspan(kPictureOffset)));
+    const std::span<const uint8_t> pictures = ProgramImage().subspan(kPictureOffset);
+    const uLong crc =
+        crc32(crc32(0L, Z_NULL, 0), pictures.data(), static_cast<uInt>(pictures.size()));
+    EXPECT_EQ(ProgramImageChecksum(), static_cast<uint32_t>(crc));
 }
 
 TEST(PictureBlocks, FollowTheHeaderLayout) {

@@ -3,16 +3,17 @@
 // and one review PNG per picture (three times enlarged).
 //
 //   voxar_artwork IMAGE.EXE IMAGE_SOURCE.cpp MAIN.png WIDGET.png
+#include <zlib.h>
+
 #include <cstdio>
 #include <fstream>
 #include <string>
 #include <vector>
 
-#include "crc32.h"
+#include "host/png_writer.h"
 #include "palette.h"
 #include "picta.h"
 #include "pictures.h"
-#include "png_file.h"
 #include "program_image.h"
 #include "ui/program_image/program_image.h"
 
@@ -24,8 +25,25 @@ bool WriteFile(const std::string& path, const void* data, size_t size) {
     return static_cast<bool>(out);
 }
 
-// The review images are enlarged three times, crisp pixels.
+// The review images are enlarged three times, crisp pixels, so the tiny font reads on a modern
+// display; their palette is what the loader puts into the DAC.
 constexpr int kReviewZoom = 3;
+
+bool WriteReviewPng(const std::string& path, const voxar::artwork::Canvas& picture,
+                    const voxar::artwork::Palette& palette, std::string& error) {
+    using voxar::artwork::Canvas;
+    constexpr int kWidth = Canvas::kWidth * kReviewZoom;
+    constexpr int kHeight = Canvas::kHeight * kReviewZoom;
+    std::vector<uint8_t> zoomed(static_cast<size_t>(kWidth) * kHeight);
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+            zoomed[static_cast<size_t>(y) * kWidth + static_cast<size_t>(x)] =
+                picture.at(x / kReviewZoom, y / kReviewZoom);
+    voxar::pc::Vga::Palette dac{};
+    for (size_t i = 0; i < dac.size(); ++i)
+        dac[i] = static_cast<uint8_t>(palette[i] >> 2);
+    return voxar::host::WriteIndexedPng(path, zoomed, kWidth, kHeight, dac, error);
+}
 
 int Fail(const std::string& message) {
     std::fprintf(stderr, "voxar_artwork: %s\n", message.c_str());
@@ -53,8 +71,11 @@ int main(int argc, char** argv) {
     std::vector<uint8_t> image = DosStub(voxar::ui::kPictureOffset);
     image.insert(image.end(), main_block.begin(), main_block.end());
     image.insert(image.end(), widget_block.begin(), widget_block.end());
-    const uint32_t checksum =
-        Crc32(std::span<const uint8_t>(image).subspan(voxar::ui::kPictureOffset));
+    // CRC-32 of everything after the stub, as start-up computes it over the file.
+    const std::span<const uint8_t> pictures =
+        std::span<const uint8_t>(image).subspan(voxar::ui::kPictureOffset);
+    const auto checksum = static_cast<uint32_t>(
+        crc32(crc32(0L, Z_NULL, 0), pictures.data(), static_cast<uInt>(pictures.size())));
 
     if (!WriteFile(image_path, image.data(), image.size()))
         return Fail("cannot write " + image_path);
@@ -62,10 +83,8 @@ int main(int argc, char** argv) {
     if (!WriteFile(source_path, source.data(), source.size()))
         return Fail("cannot write " + source_path);
     std::string error;
-    if (!WritePng(main_png, main_picture.pixels(), Canvas::kWidth, Canvas::kHeight, kReviewZoom,
-                  palette, error) ||
-        !WritePng(widget_png, widget_picture.pixels(), Canvas::kWidth, Canvas::kHeight, kReviewZoom,
-                  palette, error))
+    if (!WriteReviewPng(main_png, main_picture, palette, error) ||
+        !WriteReviewPng(widget_png, widget_picture, palette, error))
         return Fail(error);
     std::printf("voxar_artwork: main %zu bytes, widget %zu bytes, image %zu bytes, CRC %08X\n",
                 main_block.size(), widget_block.size(), image.size(), checksum);

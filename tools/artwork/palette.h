@@ -39,11 +39,4 @@ inline constexpr uint8_t kFile = 255;      // file names in the list
 using Palette = std::array<uint8_t, 768>;
 Palette BuildPalette();
 
-// The 6-bit DAC value the loader makes of an 8-bit palette byte, as an 8-bit intensity again:
-// what the review images show.
-constexpr uint8_t AsShown(uint8_t component) {
-    const int dac = component >> 2;
-    return static_cast<uint8_t>((dac * 255 + 31) / 63);
-}
-
 }  // namespace voxar::artwork
