@@ -74,5 +74,22 @@ TEST(RegisterLog, RenderAppliesWritesBeforeTheirSample) {
     EXPECT_GT(peak, 3000);
 }
 
+TEST(RegisterLog, TickLogRendersLikeTheSameSampleLog) {
+    // Same writes, times given in ticks anywhere inside their sample: same samples.
+    const char* samples_log =
+        "0 01 20\n0 20 21\n0 60 f4\n0 80 26\n0 c0 0b\n0 a0 80\n3 b0 31\n"
+        "90 a0 90\n200 b0 11\n300 end\n";
+    const char* ticks_log =
+        "5 01 20\n6 20 21\n7 60 f4\n8 80 26\n9 c0 0b\n10 a0 80\n95 b0 31\n"
+        "2183 a0 90\n4800 b0 11\n7200 end\n";
+    const auto a = read(samples_log, LogTime::kSamples);
+    const auto b = read(ticks_log, LogTime::kTicks);
+    ASSERT_EQ(a.error, "");
+    ASSERT_EQ(b.error, "");
+    const auto ra = render_register_log(a);
+    EXPECT_EQ(ra, render_register_log(b));
+    EXPECT_NE(ra, std::vector<int16_t>(ra.size(), 0));
+}
+
 }  // namespace
 }  // namespace voxar::oplrender
