@@ -183,12 +183,9 @@ inline EnvelopeStep envelope_step(Opl2State& s, int slot, bool keyon, uint32_t f
     return {dokon, mute, out};
 }
 
+// Once-per-sample events that happen at the start of slot cycle i, before its slot is processed.
 template <int i>
-void run_cycle(Opl2State& s, const Tables& tab) {
-    const bool vibrato_deep = s.regBD & 0x40;
-    const bool rhythm = s.regBD & 0x20;
-
-    // --- once-per-sample events, at the start of their slot cycle ---
+void sample_events(Opl2State& s, bool rhythm) {
     if (i == 0) {
         s.trem_out = s.trem_value & 0x7f;
         s.csm_keyon = (s.reg08 & 0x80) && s.t1_load;
@@ -233,8 +230,11 @@ void run_cycle(Opl2State& s, const Tables& tab) {
             s.tc_bits = static_cast<uint8_t>(((p >> 3) & 1) | (((p >> 5) & 1) << 1));
         }
     }
+}
 
-    // --- timers (their counters step in slot cycle 17) ---
+// Timers 1 and 2: 8-bit up-counters that step in slot cycle 17 every 4 or 16 samples.
+template <int i>
+void clock_timers(Opl2State& s) {
     const bool timers_idle = (s.t1_start_hist | s.t2_start_hist | s.t1_count | s.t2_count |
                               (s.timer_control & 0x02) | (s.test & 0x02)) == 0 &&
                              !s.t1_start && !s.t1_load && !s.t1_overflow && !s.t2_overflow;
@@ -262,6 +262,50 @@ void run_cycle(Opl2State& s, const Tables& tab) {
         s.t1_flag = !(s.timer_control & 0x40) && (s.t1_flag || s.t1_overflow);
         s.t2_flag = !(s.timer_control & 0x20) && (s.t2_flag || s.t2_overflow);
     }
+}
+
+// The sample counter behind timers, tremolo and vibrato, and the envelope sub-counter: they step
+// at the end of slot cycle 17.
+void advance_lfo(Opl2State& s) {
+    const bool vib_step = s.lfo == 1023 || (s.test & 0x08);
+    s.lfo = (s.lfo + 1) & 1023;
+    if (vib_step) s.vib_pos = (s.vib_pos + 1) & 7;
+    if (s.test & 0x80) {
+        s.lfo = 0;
+        s.vib_pos = 0;
+    }
+    s.eg_subcnt = !s.eg_subcnt;
+}
+
+// Register data written for slot i and channel i becomes live at the end of their cycle.
+template <int i>
+void take_written_registers(Opl2State& s) {
+    if (s.slot_dirty & (1u << i)) {
+        s.reg20_live[i] = s.reg20_written[i];
+        s.reg40_live[i] = s.reg40_written[i];
+        s.reg60_live[i] = s.reg60_written[i];
+        s.reg80_live[i] = s.reg80_written[i];
+        s.regE0_live[i] = s.regE0_written[i];
+        s.slot_dirty &= ~(1u << i);
+    }
+    if constexpr (i < Opl2State::kChannels) {
+        if (s.channel_dirty & (1u << i)) {
+            s.regA0_live[i] = s.regA0_written[i];
+            s.regB0_live[i] = s.regB0_written[i];
+            s.regC0_live[i] = s.regC0_written[i];
+            s.channel_dirty = static_cast<uint16_t>(s.channel_dirty & ~(1u << i));
+        }
+    }
+}
+
+template <int i>
+void run_cycle(Opl2State& s, const Tables& tab) {
+    const bool vibrato_deep = s.regBD & 0x40;
+    const bool rhythm = s.regBD & 0x20;
+
+    sample_events<i>(s, rhythm);
+
+    clock_timers<i>(s);
 
     // --- envelope generator, slot i ---
     const int ch = kSlotChannel[i];
@@ -384,33 +428,8 @@ void run_cycle(Opl2State& s, const Tables& tab) {
     s.fb_pipe[1] = s.fb_pipe[0];
     s.fb_pipe[0] = (s.regC0_live[kSlotChannel[(i + 3) % kSlots]] >> 1) & 7;
 
-    // --- LFO counter, once per sample ---
-    if (i == 17) {
-        const bool vib_step = s.lfo == 1023 || (s.test & 0x08);
-        s.lfo = (s.lfo + 1) & 1023;
-        if (vib_step) s.vib_pos = (s.vib_pos + 1) & 7;
-        if (s.test & 0x80) {
-            s.lfo = 0;
-            s.vib_pos = 0;
-        }
-        s.eg_subcnt = !s.eg_subcnt;
-    }
-
-    // --- this cycle's slot and channel registers take the data written for them ---
-    if (s.slot_dirty & (1u << i)) {
-        s.reg20_live[i] = s.reg20_written[i];
-        s.reg40_live[i] = s.reg40_written[i];
-        s.reg60_live[i] = s.reg60_written[i];
-        s.reg80_live[i] = s.reg80_written[i];
-        s.regE0_live[i] = s.regE0_written[i];
-        s.slot_dirty &= ~(1u << i);
-    }
-    if (i < 9 && (s.channel_dirty & (1u << i))) {
-        s.regA0_live[i] = s.regA0_written[i];
-        s.regB0_live[i] = s.regB0_written[i];
-        s.regC0_live[i] = s.regC0_written[i];
-        s.channel_dirty = static_cast<uint16_t>(s.channel_dirty & ~(1u << i));
-    }
+    if (i == 17) advance_lfo(s);
+    take_written_registers<i>(s);
 }
 
 template <int first, int... offset>
