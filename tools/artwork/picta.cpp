@@ -51,9 +51,11 @@ std::vector<uint8_t> EncodePicta(std::span<const uint8_t> pixels,
     char header[kPictaHeaderBytes + 1];
     std::snprintf(header, sizeof header, "PICTA %04X*%04X %04X %02X %08X%17s\x1A", 320 - 1, 200 - 1,
                   256 - 1, 0xFC, static_cast<unsigned>(data.size()), "");
-    std::vector<uint8_t> block(header, header + kPictaHeaderBytes);
-    block.insert(block.end(), palette.begin(), palette.end());
-    block.insert(block.end(), data.begin(), data.end());
+    // Sized once and filled in place: GCC 12 misreads inserts into a vector built from a range.
+    std::vector<uint8_t> block(kPictaHeaderBytes + palette.size() + data.size());
+    auto out = std::copy_n(header, kPictaHeaderBytes, block.begin());
+    out = std::copy(palette.begin(), palette.end(), out);
+    std::copy(data.begin(), data.end(), out);
     return block;
 }
 
