@@ -176,6 +176,20 @@ TEST(Opl2Envelope, KeyScaleRateSpeedsUpHigherBlocks) {
     EXPECT_NEAR(static_cast<double>(with[0]) / with[7], 11.2, 0.6);
 }
 
+TEST(Opl2Envelope, NoteSelectPicksTheFnumberBitForKeyScaling) {
+    // KSR 1 at block 4 adds 8 plus one F-number bit: bit 9 (08h bit 6 clear) or bit 8 (set).
+    // F-number 100h has only bit 8, so note select turns k = 8 into k = 9: 5/4 of the speed.
+    const auto decay = [](uint8_t reg08) {
+        Opl2 chip;
+        chip.write(0x08, reg08);
+        carrier_only(chip, Voice{0x31, 0x00, 0xf6, 0xff, 0});
+        key_on(chip, 0, 0x100, 4);
+        const auto sustaining = [](int st, int) { return st == 2; };
+        return samples_until(chip, kCarrier0, sustaining, 1000000);
+    };
+    EXPECT_NEAR(static_cast<double>(decay(0x00)) / decay(0x40), 1.25, 0.05);
+}
+
 TEST(Opl2Operator, FeedbackBendsTheSineUntilItTurnsToNoise) {
     // Modulator alone (additive connection, carrier silent). Feedback 1..4 move ever more of the
     // energy from the fundamental into its harmonics; at 7 most of it is no harmonic at all.
