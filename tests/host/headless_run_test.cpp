@@ -93,8 +93,11 @@ TEST(HeadlessRun, CommandsBeforeTheFirstWaitHappenBeforeTheProgramStarts) {
     int x = -1, y = -1;
     bool key_waiting = false;
     RunResult run = RunScript(pc, "move 10 20\nkey a\nwait 1\n", [&](pc::Pc& m) {
-        x = m.mouse().x();
-        y = m.mouse().y();
+        pc::Registers position;  // the driver takes the host's movement at its next call
+        position.ax = 3;
+        m.cpu().interrupt(0x33, position);
+        x = position.cx;
+        y = position.dx;
         key_waiting = KeyWaiting(m);
         Spin(m);
     });
