@@ -62,8 +62,10 @@ void MouseDriver::service(Registers& r) {
             r.cx = static_cast<uint16_t>(x_);
             r.dx = static_cast<uint16_t>(y_);
             break;
-        case 0x0004:
-            move_to(static_cast<int16_t>(r.cx), static_cast<int16_t>(r.dx));
+        case 0x0004:  // the program's own move takes effect at once
+            x_ = static_cast<int16_t>(r.cx);
+            y_ = static_cast<int16_t>(r.dx);
+            clamp();
             break;
         case 0x0005: {
             size_t index = r.bx < presses_.size() ? r.bx : 0;

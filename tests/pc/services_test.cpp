@@ -212,6 +212,18 @@ TEST(Mouse, ResetRangesPositionAndPressCounts) {
     EXPECT_EQ(call(pc, 0x33, r).bx, 0);  // the call cleared the count
 }
 
+TEST(Mouse, SetPositionTakesEffectAtOnce) {
+    Pc pc;
+    Registers r;
+    r.ax = 0;
+    call(pc, 0x33, r);
+    r = {};
+    r.ax = 4, r.cx = 100, r.dx = 700;  // y beyond the range: clamped
+    call(pc, 0x33, r);
+    EXPECT_EQ(pc.mouse().x(), 100);
+    EXPECT_EQ(pc.mouse().y(), 399);
+}
+
 TEST(Mouse, AMoveAndAPressOfOneInstantArriveInTheirOrder) {
     Pc pc;
     Registers r;
