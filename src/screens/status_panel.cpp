@@ -79,17 +79,24 @@ void ShowOctave(pc::Pc& pc, const shell::AppState& state) {
               layout::colour::kText);
 }
 
-void ShowNameField(pc::Pc& pc, const shell::AppState& state) {
-    machine::FlatAddress name =
-        state.CurrentInstrument == 0
-            ? state.Memory.SongAddress
-            : song::InstrumentRecordAddress(state, static_cast<uint16_t>(state.CurrentInstrument));
-    // Zero bytes are skipped, not taken as the end: the characters around them join up.
+uint32_t NameFieldAddress(const shell::AppState& state) {
+    if (state.CurrentInstrument == 0) return state.Memory.SongAddress;
+    return song::InstrumentRecordAddress(state, static_cast<uint16_t>(state.CurrentInstrument));
+}
+
+std::string ReadNameField(pc::Pc& pc, const shell::AppState& state) {
+    const machine::FlatAddress name = NameFieldAddress(state);
+    // The characters around a zero byte join up.
     std::string text;
     for (uint32_t k = 0; k < song::kSongNameLength; ++k) {
         uint16_t c = machine::FlatReadByte(pc, name + k);
         if (c != 0) text.push_back(static_cast<char>(c));
     }
+    return text;
+}
+
+void ShowNameField(pc::Pc& pc, const shell::AppState& state) {
+    std::string text = ReadNameField(pc, state);
     const layout::Rect& box = layout::kNameClear;
     machine::FillRect(pc, kScreen, Offset(box.origin()), static_cast<uint16_t>(box.width()),
                       static_cast<uint16_t>(box.height()), 320, layout::colour::kBackground);

@@ -2,6 +2,7 @@
 // The values of the main screen's status panel, the octave and the name line. The labels, boxes
 // and arrows are part of the main picture; these only write the values into their boxes.
 #include <cstdint>
+#include <string>
 
 #include "pc/pc.h"
 #include "shell/app_state.h"
@@ -23,7 +24,11 @@ enum PanelRow : int {
 
 void ShowPanelValue(pc::Pc& pc, const shell::AppState& state, int row);
 void ShowOctave(pc::Pc& pc, const shell::AppState& state);
-// The song's name while no instrument is chosen, else the current instrument's.
+// Where the NAME field's 20 bytes lie: the song's name while no instrument is chosen, else the
+// current instrument's.
+uint32_t NameFieldAddress(const shell::AppState& state);
+// Those bytes as text: zero bytes are skipped, not taken as the end.
+std::string ReadNameField(pc::Pc& pc, const shell::AppState& state);
 void ShowNameField(pc::Pc& pc, const shell::AppState& state);
 // All of the above, in panel order, then the octave and the name.
 void ShowStatusPanel(pc::Pc& pc, const shell::AppState& state);

@@ -228,15 +228,8 @@ void ChooseDevice(pc::Pc& pc, AppState& state, int device) {
 }
 
 void EditName(pc::Pc& pc, AppState& state) {
-    machine::FlatAddress name =
-        state.CurrentInstrument == 0
-            ? state.Memory.SongAddress
-            : song::InstrumentRecordAddress(state, static_cast<uint16_t>(state.CurrentInstrument));
-    std::string text;
-    for (uint32_t k = 0; k < song::kSongNameLength; ++k) {
-        uint16_t c = machine::FlatReadByte(pc, name + k);
-        if (c != 0) text.push_back(static_cast<char>(c));
-    }
+    const machine::FlatAddress name = screens::NameFieldAddress(state);
+    std::string text = screens::ReadNameField(pc, state);
     const layout::Rect& r = layout::kNameClear;
     machine::FillRect(pc, segments::kScreen, ScreenOffset(r.origin()),
                       static_cast<uint16_t>(r.width()), static_cast<uint16_t>(r.height()), 320,
