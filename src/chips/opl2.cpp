@@ -41,7 +41,47 @@ constexpr std::array<uint8_t, 16> kKslBase = {0,  32, 40, 45, 48, 51, 53, 55,
 struct Tables {
     std::array<uint16_t, 256> log_sine{};
     std::array<uint16_t, 256> exponent{};
+    // Envelope step masks (bit 0: the level moves by a quarter step, 1: a half, 2: a whole) per
+    // envelope clock (sub-counter, 1 + lowest set counter bit, counter bits 1..0) and rate key.
+    std::array<std::array<std::array<std::array<uint8_t, 65>, 4>, 14>, 2> eg_steps{};
 };
+
+constexpr int kNoRateKey = 64;  // rate 0: the envelope never steps
+
+// The step rule of the envelope clock for rates 12..15 inside one group of four counter values,
+// per rate bits 1..0 (row) and counter bits 1..0 (column).
+constexpr bool kStepHigh[4][4] = {{0, 0, 0, 0}, {1, 0, 0, 0}, {1, 0, 1, 0}, {1, 1, 1, 0}};
+
+uint8_t eg_step_mask(bool subcnt, int shift, int timer_low, int rate_key) {
+    if (rate_key == kNoRateKey) return 0;
+    const int rate_hi = rate_key >> 2;
+    const int ksr = rate_key & 3;
+    bool step1 = false, step2 = false, step3 = false;
+    if (rate_hi < 12 && subcnt) {
+        const int sum = (rate_hi + shift) & 15;
+        if (sum == 12) step1 = true;
+        if (sum == 13) step1 = ksr & 2;
+        if (sum == 14) step1 = ksr & 1;
+    }
+    const bool stephi = kStepHigh[ksr][timer_low];
+    switch (rate_hi) {
+        case 12:
+            step1 = stephi || subcnt;
+            break;
+        case 13:
+            (stephi ? step2 : step1) = true;
+            break;
+        case 14:
+            (stephi ? step3 : step2) = true;
+            break;
+        case 15:
+            step3 = true;
+            break;
+        default:
+            break;
+    }
+    return static_cast<uint8_t>((step1 ? 1 : 0) | (step2 ? 2 : 0) | (step3 ? 4 : 0));
+}
 
 Tables make_tables() {
     Tables t;
@@ -52,6 +92,11 @@ Tables make_tables() {
         const double e = std::exp2((255 - i) / 256.0) - 1.0;
         t.exponent[i] = static_cast<uint16_t>(std::lround(e * 1024.0) + 1024);
     }
+    for (int sub = 0; sub < 2; ++sub)
+        for (int shift = 0; shift < 14; ++shift)
+            for (int low = 0; low < 4; ++low)
+                for (int key = 0; key <= kNoRateKey; ++key)
+                    t.eg_steps[sub][shift][low][key] = eg_step_mask(sub, shift, low, key);
     return t;
 }
 
@@ -63,10 +108,6 @@ const Tables& tables() {
 constexpr int32_t sign_extend13(uint32_t v) {
     return static_cast<int32_t>((v & 0x1fff) ^ 0x1000) - 0x1000;
 }
-
-// The envelope step pattern for rates 12..15 inside one group of four counter values, per
-// rate bits 1..0 (row) and counter bits 1..0 (column).
-constexpr bool kStepHigh[4][4] = {{0, 0, 0, 0}, {1, 0, 0, 0}, {1, 0, 1, 0}, {1, 1, 1, 0}};
 
 // Slot cycle at which host writes reach the chip, relative to the output sample frame.
 constexpr int kWriteCycle = 5;
@@ -81,67 +122,71 @@ constexpr int kNextOffset = kSlots - (kLookAhead - kSlots);
 
 enum EgState : uint8_t { kAttack = 0, kDecay = 1, kSustain = 2, kRelease = 3 };
 
+constexpr std::array<std::array<uint8_t, 2>, Opl2State::kChannels> kChannelSlots = {
+    {{0, 3}, {1, 4}, {2, 5}, {6, 9}, {7, 10}, {8, 11}, {12, 15}, {13, 16}, {14, 17}}};
+
+// The slot's derived parameters from its live registers, its channel's and 08h.
+void update_params(Opl2State& s, int slot) {
+    const int ch = kSlotChannel[slot];
+    const uint8_t r20 = s.reg20_live[slot];
+    const uint8_t r40 = s.reg40_live[slot];
+    const uint8_t r60 = s.reg60_live[slot];
+    const uint8_t r80 = s.reg80_live[slot];
+    const uint32_t fnum = s.regA0_live[ch] | ((s.regB0_live[ch] & 3u) << 8);
+    const uint32_t block = (s.regB0_live[ch] >> 2) & 7;
+    const int ns = (s.reg08 & 0x40) ? (fnum >> 8) & 1 : (fnum >> 9) & 1;
+    const int ksr = (r20 & 0x10) ? static_cast<int>(block << 1) | ns : static_cast<int>(block >> 1);
+    auto rate_key = [ksr](int rate) {
+        if (rate == 0) return static_cast<uint8_t>(kNoRateKey);
+        int rate_hi = rate + (ksr >> 2);
+        if (rate_hi & 16) rate_hi = 15;
+        return static_cast<uint8_t>(rate_hi * 4 + (ksr & 3));
+    };
+    Opl2State::SlotParams& p = s.params[slot];
+    p.rate_key[kAttack] = rate_key(r60 >> 4);
+    p.rate_key[kDecay] = rate_key(r60 & 15);
+    p.rate_key[kSustain] = rate_key((r20 & 0x20) ? 0 : r80 & 15);  // EGT holds the level
+    p.rate_key[kRelease] = rate_key(r80 & 15);
+    p.attack_max = p.rate_key[kAttack] != kNoRateKey && (p.rate_key[kAttack] >> 2) == 15;
+    p.sustain = static_cast<uint8_t>((r80 >> 4) == 15 ? 31 : r80 >> 4);
+    int ksl = static_cast<int>(kKslBase[fnum >> 6]) + 8 * static_cast<int>(block) - 64;
+    if (ksl < 0) ksl = 0;
+    static constexpr int kKslShift[4] = {31, 1, 2, 0};
+    ksl = (ksl << 2) >> kKslShift[r40 >> 6];
+    p.ksl_tl = static_cast<uint16_t>(ksl + ((r40 & 0x3f) << 2));
+    p.am_mask = (r20 & 0x80) ? 0xffff : 0;
+    p.increment = (((fnum << block) >> 1) * kMultipleX2[r20 & 15]) >> 1;
+}
+
+void update_channel_params(Opl2State& s, int ch) {
+    update_params(s, kChannelSlots[ch][0]);
+    update_params(s, kChannelSlots[ch][1]);
+}
+
 struct EnvelopeStep {
     bool key_on_edge;      // the key went on from release: attack starts, the phase restarts
     bool silent;           // the slot's output is gated off this cycle
     uint16_t attenuation;  // 9-bit output attenuation (level + KSL + TL + tremolo)
 };
 
-// One envelope generator step for `slot`, whose channel gives F-number and block.
-inline EnvelopeStep envelope_step(Opl2State& s, int slot, bool keyon, uint32_t fnum,
-                                  uint32_t block) {
-    const uint8_t r20 = s.reg20_live[slot];
-    const uint8_t r40 = s.reg40_live[slot];
-    const uint8_t r60 = s.reg60_live[slot];
-    const uint8_t r80 = s.reg80_live[slot];
-    const bool note_select = s.reg08 & 0x40;
-    const bool tremolo_deep = s.regBD & 0x80;
-    if (!keyon && s.eg_state[slot] == kRelease && s.eg_level[slot] == 0x1ff) {
+// One envelope generator step for `slot`; `steps` are the step masks of this sample's envelope
+// clock per rate key, `tremolo` the tremolo attenuation of this sample.
+template <int slot>
+inline EnvelopeStep envelope_step(Opl2State& s, bool keyon, const uint8_t* steps,
+                                  uint16_t tremolo) {
+    const Opl2State::SlotParams& p = s.params[slot];
+    const int state = s.eg_state[slot];
+    const int level = s.eg_level[slot];
+    if (!keyon && state == kRelease && level == 0x1ff) {
         // Released to the bottom and still off: nothing moves, and the output is gated off.
         return {false, true, static_cast<uint16_t>((s.test & 0x01) ? 0 : 0x1ff)};
     }
-    const int state = s.eg_state[slot];
-    const int level = s.eg_level[slot];
     const bool dokon = state == kRelease && keyon;
     const int rate_sel = dokon ? kAttack : state;
-    int rate = 0;
-    if (rate_sel == kAttack) rate = r60 >> 4;
-    if (rate_sel == kDecay) rate = r60 & 15;
-    if (rate_sel == kRelease || (rate_sel == kSustain && !(r20 & 0x20))) rate = r80 & 15;
-    int sustain = r80 >> 4;
-    if (sustain == 15) sustain = 31;
-    const int ns = note_select ? (fnum >> 8) & 1 : (fnum >> 9) & 1;
-    const int ksr = (r20 & 0x10) ? static_cast<int>(block << 1) | ns : static_cast<int>(block >> 1);
-    int rate_hi = rate + (ksr >> 2);
-    if (rate_hi & 16) rate_hi = 15;
-    const bool maxrate = rate_hi == 15;
+    const int mask = steps[p.rate_key[rate_sel]];
+    const bool maxrate = p.attack_max;  // only read when the attack rate is the one selected
 
-    bool step1 = false, step2 = false, step3 = false;
-    if (rate_hi < 12 && rate != 0 && s.eg_subcnt) {
-        const int sum = (rate_hi + s.eg_shift) & 15;
-        if (sum == 12) step1 = true;
-        if (sum == 13) step1 = ksr & 2;
-        if (sum == 14) step1 = ksr & 1;
-    }
-    const bool stephi = kStepHigh[ksr & 3][s.eg_timer_low];
-    switch (rate_hi) {
-        case 12:
-            step1 = stephi || s.eg_subcnt;
-            break;
-        case 13:
-            (stephi ? step2 : step1) = true;
-            break;
-        case 14:
-            (stephi ? step3 : step2) = true;
-            break;
-        case 15:
-            step3 = true;
-            break;
-        default:
-            break;
-    }
-
-    const bool sl_reached = (level >> 4) == sustain;
+    const bool sl_reached = (level >> 4) == p.sustain;
     const bool zero = level == 0;
     const bool silent = (level & 0x1f8) == 0x1f8;
     int next_state = kRelease;
@@ -163,18 +208,13 @@ inline EnvelopeStep envelope_step(Opl2State& s, int slot, bool keyon, uint32_t f
     if (exponential) add = (~level) >> 1;  // negative: the attack closes in geometrically
     if (linear) add |= 4;
     int delta = 0;
-    if (step1) delta |= add >> 2;
-    if (step2) delta |= add >> 1;
-    if (step3) delta |= add;
+    if (mask & 1) delta |= add >> 2;
+    if (mask & 2) delta |= add >> 1;
+    if (mask & 4) delta |= add;
     s.eg_state[slot] = static_cast<uint8_t>(next_state);
     s.eg_level[slot] = static_cast<uint16_t>((base + delta) & 0x1ff);
 
-    int ksl = static_cast<int>(kKslBase[fnum >> 6]) + 8 * static_cast<int>(block) - 64;
-    if (ksl < 0) ksl = 0;
-    static constexpr int kKslShift[4] = {31, 1, 2, 0};
-    ksl = (ksl << 2) >> kKslShift[r40 >> 6];
-    int attenuation = ksl + ((r40 & 0x3f) << 2);
-    if (r20 & 0x80) attenuation += s.trem_out >> (tremolo_deep ? 2 : 4);
+    const int attenuation = p.ksl_tl + (tremolo & p.am_mask);
     bool overflow = attenuation & 0x200;
     const int total = level + (attenuation & 0x1ff);
     if (total & 0x200) overflow = true;
@@ -232,16 +272,23 @@ void sample_events(Opl2State& s, bool rhythm) {
     }
 }
 
+// Stopped, clear and not being started: the timers stay so until the next write, and all a
+// slot cycle can still do to them is clear a masked flag.
+bool timers_idle(const Opl2State& s) {
+    return (s.t1_start_hist | s.t2_start_hist | s.t1_count | s.t2_count | (s.timer_control & 0x03) |
+            (s.test & 0x02)) == 0 &&
+           !s.t1_start && !s.t1_load && !s.t1_overflow && !s.t2_overflow;
+}
+
+void clear_masked_flags(Opl2State& s) {
+    if (s.timer_control & 0x40) s.t1_flag = false;
+    if (s.timer_control & 0x20) s.t2_flag = false;
+}
+
 // Timers 1 and 2: 8-bit up-counters that step in slot cycle 17 every 4 or 16 samples.
 template <int i>
 void clock_timers(Opl2State& s) {
-    const bool timers_idle = (s.t1_start_hist | s.t2_start_hist | s.t1_count | s.t2_count |
-                              (s.timer_control & 0x02) | (s.test & 0x02)) == 0 &&
-                             !s.t1_start && !s.t1_load && !s.t1_overflow && !s.t2_overflow;
-    if (timers_idle) {  // stopped and clear: only a mask can still clear a flag
-        if (s.timer_control & 0x40) s.t1_flag = false;
-        if (s.timer_control & 0x20) s.t2_flag = false;
-    } else {
+    {
         const bool last = i == 17;
         const bool t1_step = last && (s.lfo & 3) == 3;
         const bool t2_step = last && (s.lfo & 15) == 15;
@@ -287,6 +334,7 @@ void take_written_registers(Opl2State& s) {
         s.reg80_live[i] = s.reg80_written[i];
         s.regE0_live[i] = s.regE0_written[i];
         s.slot_dirty &= ~(1u << i);
+        update_params(s, i);
     }
     if constexpr (i < Opl2State::kChannels) {
         if (s.channel_dirty & (1u << i)) {
@@ -294,18 +342,19 @@ void take_written_registers(Opl2State& s) {
             s.regB0_live[i] = s.regB0_written[i];
             s.regC0_live[i] = s.regC0_written[i];
             s.channel_dirty = static_cast<uint16_t>(s.channel_dirty & ~(1u << i));
+            update_channel_params(s, i);
         }
     }
 }
 
 template <int i>
-void run_cycle(Opl2State& s, const Tables& tab) {
+void run_cycle(Opl2State& s, const Tables& tab, bool timers_run) {
     const bool vibrato_deep = s.regBD & 0x40;
     const bool rhythm = s.regBD & 0x20;
 
     sample_events<i>(s, rhythm);
 
-    clock_timers<i>(s);
+    if (timers_run) clock_timers<i>(s);
 
     // --- envelope generator, slot i ---
     const int ch = kSlotChannel[i];
@@ -320,14 +369,17 @@ void run_cycle(Opl2State& s, const Tables& tab) {
         if (sel && (s.regBD & kRhythmKey[i - 12])) keyon = true;
     }
 
-    const EnvelopeStep eg = envelope_step(s, i, keyon, fnum, block);
+    const uint8_t* steps = tab.eg_steps[s.eg_subcnt][s.eg_shift][s.eg_timer_low].data();
+    const auto tremolo = static_cast<uint16_t>(s.trem_out >> ((s.regBD & 0x80) ? 2 : 4));
+    const EnvelopeStep eg = envelope_step<i>(s, keyon, steps, tremolo);
     const bool dokon = eg.key_on_edge;
     const bool mute = eg.silent;
     const uint16_t eg_out_next = eg.attenuation;
 
     // --- phase generator, slot i ---
-    int32_t f = static_cast<int32_t>(fnum);
+    uint32_t increment = s.params[i].increment;
     if (r20 & 0x40) {
+        int32_t f = static_cast<int32_t>(fnum);
         int vib = 0;
         const bool sel1 = (s.vib_pos & 3) == 2;
         const bool sel2 = s.vib_pos & 1;
@@ -339,9 +391,9 @@ void run_cycle(Opl2State& s, const Tables& tab) {
             if (sel2) vib = (fnum >> 9) & 1;
         }
         f = (s.vib_pos & 4) ? ((f - vib) & 1023) : f + vib;
+        const uint32_t freq = (static_cast<uint32_t>(f) << block) >> 1;
+        increment = (freq * kMultipleX2[r20 & 15]) >> 1;
     }
-    const uint32_t freq = (static_cast<uint32_t>(f) << block) >> 1;
-    const uint32_t increment = (freq * kMultipleX2[r20 & 15]) >> 1;
     const uint32_t old_phase = s.phase[i];
     s.phase[i] = (((dokon || (s.test & 0x04)) ? 0 : old_phase) + increment) & 0x7ffff;
     uint32_t phase = (old_phase >> 9) & 1023;
@@ -432,10 +484,12 @@ void run_cycle(Opl2State& s, const Tables& tab) {
     take_written_registers<i>(s);
 }
 
+// Slot cycles from `first` on. No write lands inside a run, so what only a write changes holds.
 template <int first, int... offset>
-void run_cycles(Opl2State& s, std::integer_sequence<int, offset...>) {
-    const Tables& tab = tables();
-    (run_cycle<(first + offset) % kSlots>(s, tab), ...);
+void run_cycles(Opl2State& s, const Tables& tab, std::integer_sequence<int, offset...>) {
+    const bool timers_run = !timers_idle(s);
+    if (!timers_run) clear_masked_flags(s);
+    (run_cycle<(first + offset) % kSlots>(s, tab, timers_run), ...);
 }
 
 }  // namespace
@@ -453,7 +507,9 @@ void Opl2::reset() {
     // and this start state reproduces those renders: the envelope sub-counter set, the chip run
     // for one sample and up to slot cycle 5, where host writes land, and a fixed noise word.
     state_.eg_subcnt = true;
-    run_cycles<0>(state_, std::make_integer_sequence<int, kSlots + kWriteCycle>{});
+    for (int slot = 0; slot < kSlots; ++slot)
+        update_params(state_, slot);
+    run_cycles<0>(state_, tables(), std::make_integer_sequence<int, kSlots + kWriteCycle>{});
     state_.noise = kNoiseAtStart;
     ahead_valid_ = false;
     (void)tables();
@@ -482,6 +538,8 @@ void Opl2::write(uint8_t reg, uint8_t value) {
             return;
         case 0x08:
             s.reg08 = value;
+            for (int slot = 0; slot < kSlots; ++slot)
+                update_params(s, slot);  // note select feeds the key scaling of every slot
             return;
         case 0xbd:
             s.regBD = value;
@@ -537,19 +595,21 @@ void Opl2::generate(std::span<int16_t> out) {
     // plain emulator). So each sample is read from a copy of the chip that runs on to that point
     // without the writes still to come. While no write arrives, that copy simply keeps running
     // and also yields the state at the next write point on its way.
+    const Tables& tab = tables();
     for (int16_t& sample : out) {
         if (ahead_valid_) {
             state_ = next_state_;
-            run_cycles<kAheadCycle>(ahead_, std::make_integer_sequence<int, kNextOffset>{});
+            run_cycles<kAheadCycle>(ahead_, tab, std::make_integer_sequence<int, kNextOffset>{});
             next_state_ = ahead_;
-            run_cycles<kWriteCycle>(ahead_,
+            run_cycles<kWriteCycle>(ahead_, tab,
                                     std::make_integer_sequence<int, kSlots - kNextOffset>{});
         } else {
-            run_cycles<kWriteCycle>(state_, std::make_integer_sequence<int, kSlots>{});
+            run_cycles<kWriteCycle>(state_, tab, std::make_integer_sequence<int, kSlots>{});
             ahead_ = state_;
-            run_cycles<kWriteCycle>(ahead_, std::make_integer_sequence<int, kSlots>{});
+            run_cycles<kWriteCycle>(ahead_, tab, std::make_integer_sequence<int, kSlots>{});
             next_state_ = ahead_;
-            run_cycles<kWriteCycle>(ahead_, std::make_integer_sequence<int, kLookAhead - kSlots>{});
+            run_cycles<kWriteCycle>(ahead_, tab,
+                                    std::make_integer_sequence<int, kLookAhead - kSlots>{});
             ahead_valid_ = true;
         }
         sample = dac_output(ahead_.accumulator);

@@ -32,6 +32,20 @@ struct Opl2State {
     uint8_t reg08 = 0;           // 08h: CSM 7, note select 6
     uint8_t regBD = 0;           // BDh
 
+    // What the slot cycle needs from the live registers, worked out when they change (register
+    // hand-over, 08h writes) rather than in every cycle. A pure function of the registers.
+    struct SlotParams {
+        std::array<uint8_t, 4>
+            rate_key{};           // per envelope state: 4 x rate + KSR bits 1..0, 64 = none
+        uint8_t sustain = 0;      // sustain level in units of 16 (15 means 31: never)
+        bool attack_max = false;  // attack rate plus key scaling reaches 15
+        uint16_t ksl_tl = 0;      // key-scale plus total level, 0.1875 dB units, 10 bits
+        uint16_t am_mask = 0;     // 0xffff when the tremolo applies (20h bit 7)
+        uint32_t increment = 0;   // phase step per sample without vibrato
+        friend bool operator==(const SlotParams&, const SlotParams&) = default;
+    };
+    std::array<SlotParams, kSlots> params{};
+
     // Envelope generator, per slot: state (0 attack, 1 decay, 2 sustain, 3 release), 9-bit level.
     std::array<uint8_t, kSlots> eg_state{};
     std::array<uint16_t, kSlots> eg_level{};
