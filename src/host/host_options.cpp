@@ -50,6 +50,17 @@ ParsedOptions ParseHostOptions(int argc, const char* const* argv, const OptionsR
                    "Write every OPL2 register write as '<tick> <reg> <val>'")
         ->type_name("OUT.log")
         ->needs(headless);
+    app.add_option("--scale", options.scale,
+                   "Window size as a whole multiple of the picture (default 3: 960 x 720)")
+        ->type_name("N")
+        ->check(CLI::Range(1, 16));
+    app.add_flag("--fullscreen", options.fullscreen, "Start in fullscreen (Alt+Enter toggles it)");
+    app.add_flag("--square-pixels", options.square_pixels,
+                 "Show 320 x 200 with square pixels instead of a VGA monitor's 4:3");
+    app.add_option("--audio-latency", options.audio_latency_ms,
+                   "Key press to first sample at most, in ms (default 30; more is safer)")
+        ->type_name("MS")
+        ->check(CLI::Range(20, 500));
     if (request.machine_options) {
         app.add_option("--xms-kb", options.xms_kb,
                        "Total free extended memory the XMS driver reports, in KB (default 16384)")

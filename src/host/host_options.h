@@ -1,6 +1,6 @@
 #pragma once
 // The host options of the programs (how to run them, never what they do): the headless frontend
-// and its captures, and the settings of the emulated PC. `voxar` takes all of them, the
+// and its captures, the window, and the settings of the emulated PC. `voxar` takes all of them, the
 // standalone player only the headless ones.
 #include <cstdint>
 #include <iosfwd>
@@ -20,6 +20,11 @@ struct HostOptions {
     uint32_t xms_kb = 16384;   // total free extended memory the XMS driver reports
     bool no_mouse = false;
     std::map<char, std::string> drives;  // upper-case DOS drive letter -> host folder
+    // The window of a run that is not headless.
+    int scale = 3;  // window size as a whole multiple of the picture (960 x 720 at 4:3)
+    bool fullscreen = false;
+    bool square_pixels = false;  // 320 x 200 as square pixels instead of a VGA monitor's 4:3
+    int audio_latency_ms = 30;   // key press to first sample, at most
 };
 
 struct OptionsRequest {

@@ -10,6 +10,7 @@
 #include "screens/status_panel.h"
 #include "shell/app_state.h"
 #include "shell/error_report.h"
+#include "shell/host_quit_hook.h"
 #include "shell/image_check.h"
 #include "shell/main_screen.h"
 #include "ui/pictures.h"
@@ -44,6 +45,7 @@ void SetVideoMode(pc::Pc& pc, uint8_t mode) {
 void RunVoxar(pc::Pc& pc) {
     AppState state;
     InstallErrorReport(pc, state);
+    InstallHostQuitHook(pc, state);
     state.StatusMessage = kWelcome;
 
     CheckProgramImage(pc, state);

@@ -1,0 +1,284 @@
+#include "host/sdl/sdl_frontend.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <thread>
+
+#include "host/key_codes.h"
+#include "host/sdl/picture_fit.h"
+#include "host/sdl/quit_query.h"
+#include "host/sdl/sdl_keys.h"
+#include "pc/bios_keyboard.h"
+#include "pc/memory.h"
+#include "pc/mouse_driver.h"
+#include "pc/unwind.h"
+
+namespace voxar::host::sdl {
+
+namespace {
+
+constexpr uint8_t kPictureMode = 0x13;
+// One VGA frame: 800 x 449 dots at 25.175 MHz.
+constexpr std::chrono::microseconds kFramePeriod{14268};
+// Margin for the emulation's own work between a wake-up and the samples it writes.
+constexpr std::chrono::microseconds kWorkMargin{2000};
+// The audio device counts as stopped when its callback has not run for this long.
+constexpr std::chrono::milliseconds kAudioSilentLimit{250};
+// No single sleep longer than a few frames: events keep flowing even if the estimate is off.
+constexpr std::chrono::milliseconds kLongestSleep{50};
+
+}  // namespace
+
+std::unique_ptr<SdlFrontend> SdlFrontend::Create(pc::Pc& pc, const SdlSettings& settings,
+                                                 const std::string& title, std::string& error) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        error = SDL_GetError();
+        return nullptr;
+    }
+    return std::make_unique<SdlFrontend>(pc, settings, title);
+}
+
+SdlFrontend::SdlFrontend(pc::Pc& pc, const SdlSettings& settings, std::string title)
+    : pc_(pc), settings_(settings), title_(std::move(title)) {
+    if (settings_.audio) {
+        std::string error;
+        audio_ = AudioOutput::Open(error);
+        if (!audio_) std::fprintf(stderr, "%s: no sound: %s\n", title_.c_str(), error.c_str());
+    }
+    pc_.sound().set_keep_samples(audio_ != nullptr);
+    if (audio_) {
+        // The newest sample written is heard `target` later; the key that caused it waited up to a
+        // frame for the next retrace before that.
+        std::chrono::microseconds budget = std::chrono::milliseconds(settings_.audio_latency_ms);
+        AudioStats s = audio_->stats();
+        std::chrono::microseconds device_buffer{static_cast<int64_t>(s.device_buffer_samples) *
+                                                1'000'000 / s.device_rate_hz};
+        audio_target_ = std::max(budget - kFramePeriod - kWorkMargin, device_buffer + kWorkMargin);
+    }
+    SDL_StartTextInput();
+}
+
+SdlFrontend::~SdlFrontend() {
+    window_.reset();
+    audio_.reset();
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+void SdlFrontend::on_retrace(uint64_t) {
+    Clock::time_point now = Clock::now();
+    if (figures_.retraces > 0) {
+        auto gap = std::chrono::duration_cast<std::chrono::microseconds>(now - last_retrace_);
+        figures_.longest_retrace_gap = std::max(figures_.longest_retrace_gap, gap);
+    }
+    last_retrace_ = now;
+    ++figures_.retraces;
+
+    pump_events();
+    repeat_held_key();
+    push_audio();
+    present_if_changed();
+    pace();
+}
+
+void SdlFrontend::on_video_mode(uint8_t mode) {
+    if (mode != kPictureMode) {
+        window_.reset();
+        repeat_.release_all();
+        return;
+    }
+    if (window_) return;
+    std::string error;
+    window_ = ScreenWindow::Open(title_, settings_.window, error);
+    if (!window_) {
+        std::fprintf(stderr, "%s: no window: %s\n", title_.c_str(), error.c_str());
+        return;
+    }
+    SDL_DisplayMode display{};
+    int index = SDL_GetWindowDisplayIndex(SDL_GetWindowFromID(window_->id()));
+    if (index >= 0 && SDL_GetCurrentDisplayMode(index, &display) == 0 && display.refresh_rate > 0)
+        refresh_period_ = std::chrono::microseconds(1'000'000 / display.refresh_rate);
+    redraw_ = true;
+}
+
+void SdlFrontend::on_text(pc::TextStream stream, std::string_view text) {
+    std::FILE* to = stream == pc::TextStream::kStandardError ? stderr : stdout;
+    std::fwrite(text.data(), 1, text.size(), to);
+    std::fflush(to);
+}
+
+int SdlFrontend::finish(int status) {
+    window_.reset();
+    std::fflush(stdout);
+    std::fflush(stderr);
+    return status;
+}
+
+void SdlFrontend::pump_events() {
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        switch (event.type) {
+            case SDL_QUIT:
+                on_close_request();
+                break;
+            case SDL_WINDOWEVENT:
+                if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
+                    on_close_request();
+                } else if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+                    repeat_.release_all();  // its key-up goes to another window
+                } else {
+                    redraw_ = true;  // resized, exposed, moved between displays
+                }
+                break;
+            case SDL_KEYDOWN:
+                on_key_down(event.key);
+                break;
+            case SDL_KEYUP:
+                on_key_up(event.key);
+                break;
+            case SDL_TEXTINPUT:
+                on_text_input(event.text.text);
+                break;
+            case SDL_MOUSEMOTION:
+                on_mouse_move(event.motion.x, event.motion.y);
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+            case SDL_MOUSEBUTTONUP:
+                if (event.button.button != SDL_BUTTON_LEFT &&
+                    event.button.button != SDL_BUTTON_RIGHT)
+                    break;
+                on_mouse_move(event.button.x, event.button.y);
+                pc_.mouse().set_button(event.button.button == SDL_BUTTON_LEFT
+                                           ? pc::MouseButton::kLeft
+                                           : pc::MouseButton::kRight,
+                                       event.type == SDL_MOUSEBUTTONDOWN);
+                break;
+            default:
+                break;
+        }
+    }
+}
+
+void SdlFrontend::on_key_down(const SDL_KeyboardEvent& event) {
+    text_key_ = -1;
+    ignore_next_text_ = false;
+    SDL_Keycode key = event.keysym.sym;
+    // The host's own repeat is ignored (with the text it types): the keyboard's typematic repeat
+    // stands in for it at the rate the program chose.
+    if (event.repeat != 0) {
+        ignore_next_text_ = true;
+        return;
+    }
+    if ((key == SDLK_RETURN || key == SDLK_KP_ENTER) && (event.keysym.mod & KMOD_ALT) != 0) {
+        if (window_) window_->toggle_fullscreen();  // a host key: the program never sees it
+        return;
+    }
+    bool num_lock = (event.keysym.mod & KMOD_NUM) != 0;
+    if (IsKeypadText(key)) ignore_next_text_ = true;
+    if (std::optional<pc::KeyPress> press = KeyForHostKey(key, num_lock)) {
+        pc_.keyboard().queue_key(*press);
+        repeat_.press(event.keysym.scancode, *press, Clock::now());
+        return;
+    }
+    text_key_ = event.keysym.scancode;  // the text input that follows, if any, is this key's
+}
+
+void SdlFrontend::on_key_up(const SDL_KeyboardEvent& event) {
+    repeat_.release(event.keysym.scancode);
+}
+
+void SdlFrontend::on_text_input(const char* utf8) {
+    if (ignore_next_text_) {
+        ignore_next_text_ = false;
+        return;
+    }
+    // The program's font and the BIOS codes are ASCII: other characters have no key here.
+    for (const char* c = utf8; *c != '\0'; ++c) {
+        std::optional<pc::KeyPress> press = KeyForCharacter(*c);
+        if (!press) continue;
+        pc_.keyboard().queue_key(*press);
+        if (text_key_ >= 0) repeat_.press(text_key_, *press, Clock::now());
+    }
+    text_key_ = -1;
+}
+
+void SdlFrontend::on_mouse_move(int x, int y) {
+    if (!window_) return;
+    DriverPoint p = window_->to_driver(x, y);
+    if (p.x == last_driver_x_ && p.y == last_driver_y_) return;
+    last_driver_x_ = p.x;
+    last_driver_y_ = p.y;
+    pc_.mouse().move_to(p.x, p.y);
+}
+
+void SdlFrontend::on_close_request() {
+    if (!ProgramHasSong(pc_)) throw pc::MachineStopped{};
+    static constexpr SDL_MessageBoxButtonData kButtons[] = {
+        {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, "Cancel"},
+        {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, "Quit"},
+    };
+    SDL_MessageBoxData box{};
+    box.flags = SDL_MESSAGEBOX_WARNING;
+    box.window = window_ ? SDL_GetWindowFromID(window_->id()) : nullptr;
+    box.title = title_.c_str();
+    box.message = "Quit and lose the song in memory?";
+    box.numbuttons = 2;
+    box.buttons = kButtons;
+    int answer = 0;
+    if (SDL_ShowMessageBox(&box, &answer) != 0) {
+        std::fprintf(stderr, "%s: cannot ask before quitting: %s\n", title_.c_str(),
+                     SDL_GetError());
+        return;
+    }
+    redraw_ = true;
+    if (answer == 1) throw pc::MachineStopped{};
+}
+
+void SdlFrontend::repeat_held_key() {
+    uint8_t typematic = pc_.keyboard_controller().typematic().value_or(kDefaultTypematic);
+    if (repeat_.repeat_due(Clock::now(), typematic)) pc_.keyboard().queue_key(repeat_.key());
+}
+
+void SdlFrontend::push_audio() {
+    if (!audio_) return;
+    pc_.sound().render_to(pc_.now());
+    std::vector<float> samples = pc_.sound().take_samples();
+    audio_->push(samples);
+}
+
+void SdlFrontend::present_if_changed() {
+    if (!window_) return;
+    std::span<const uint8_t> screen = pc_.memory().view(pc::Memory::kScreenBase, 64000);
+    uint64_t palette = pc_.vga().palette_generation();
+    bool changed = redraw_ || palette != shown_palette_ ||
+                   std::memcmp(screen.data(), shown_.data(), shown_.size()) != 0;
+    if (!changed) return;
+    // At most once per display refresh: a frame left out here is shown at a later retrace.
+    Clock::time_point now = Clock::now();
+    if (now - last_present_ < refresh_period_ - std::chrono::milliseconds(1)) return;
+    std::copy(screen.begin(), screen.end(), shown_.begin());
+    shown_palette_ = palette;
+    redraw_ = false;
+    last_present_ = now;
+    window_->present(shown_, pc_.vga().palette());
+    ++figures_.presents;
+}
+
+void SdlFrontend::pace() {
+    Clock::time_point now = Clock::now();
+    if (audio_ && audio_->since_last_callback(now) < kAudioSilentLimit) {
+        // The device's consumption is the clock: sleep until the newest sample is no further
+        // ahead of the listener than the target. An underrun leaves nothing ahead, so the
+        // emulation runs on at once without catching up on what it missed.
+        auto ahead = audio_->latency(now);
+        wall_pacer_ = Pacer{};
+        if (ahead > audio_target_)
+            std::this_thread::sleep_for(
+                std::min<std::chrono::microseconds>(ahead - audio_target_, kLongestSleep));
+        return;
+    }
+    Clock::time_point wake = wall_pacer_.wake_time(pc_.now(), now);
+    if (wake > now) std::this_thread::sleep_until(std::min(wake, now + kLongestSleep));
+}
+
+}  // namespace voxar::host::sdl

@@ -1,0 +1,153 @@
+#!/usr/bin/env bash
+# The desktop program as a user meets it: the real voxar binary in a window on Xvfb, sound through
+# SDL's file audio driver, driven with real X input events (xdotool). After every step the window
+# must show exactly what a headless run given the same input shows, at the window's scale.
+#   desktop_session.sh VOXAR CLOSE_WINDOW
+# Exit 77 (skipped) only when Xvfb cannot start.
+#
+# To extend it: write a step_NAME function that gives its X input through `x` (xdotool's arguments)
+# and the same input as headless script lines through `headless`, then add NAME to STEPS. Each
+# step runs twice: once to write the headless reference script, once live on the window.
+set -uo pipefail
+
+voxar=$1
+close_window=$2
+work=$(mktemp -d "${TMPDIR:-/tmp}/voxar-e2e.XXXXXX")
+scale=3  # with --square-pixels the picture fills the 960 x 600 window at exactly 3 x 3
+timeout_s=${E2E_TIMEOUT:-60}
+
+xvfb_pid=""
+voxar_pid=""
+cleanup() {
+    [ -n "$voxar_pid" ] && kill "$voxar_pid" 2>/dev/null
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+    if [ "${keep:-0}" = 1 ]; then echo "e2e: files kept in $work"; else rm -rf "$work"; fi
+}
+trap cleanup EXIT
+fail() {
+    echo "e2e FAILED: $*"
+    [ -f "$work/voxar.err" ] && sed 's/^/voxar stderr: /' "$work/voxar.err"
+    keep=1
+    exit 1
+}
+
+# --- the display ---------------------------------------------------------------------------
+exec 3>"$work/display"
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+exec 3>&-
+for _ in $(seq 100); do
+    [ -s "$work/display" ] && break
+    kill -0 "$xvfb_pid" 2>/dev/null || break
+    sleep 0.1
+done
+if [ ! -s "$work/display" ]; then
+    echo "e2e: Xvfb cannot start here, skipped"
+    cat "$work/xvfb.log"
+    exit 77
+fi
+export DISPLAY=":$(tr -d '[:space:]' <"$work/display")"
+
+# --- steps ---------------------------------------------------------------------------------
+headless_script="$work/reference.txt"
+: >"$headless_script"
+mode=reference
+headless() { if [ "$mode" = reference ]; then printf '%s\n' "$@" >>"$headless_script"; fi; }
+x() { if [ "$mode" = live ]; then xdotool "$@"; fi; }
+pause() { if [ "$mode" = live ]; then sleep "$1"; fi; }
+
+# A screen pixel (x, y) in window coordinates: the middle of its 3 x 3 block.
+window_x() { echo $(($1 * scale + 1)); }
+window_y() { echo $(($1 * scale + 1)); }
+
+click_pixel() {  # x y: a left click there, held long enough for a program that polls per frame
+    x mousemove --window "$window" "$(window_x "$1")" "$(window_y "$2")" mousedown 1
+    pause 0.1
+    x mouseup 1
+    pause 0.1
+    headless "click $1 $2"
+}
+
+step_first_screen() {
+    # The pointer to a known place (the driver starts at the centre, where the X pointer is not).
+    x mousemove --window "$window" "$(window_x 160)" "$(window_y 100)"
+    headless "move 160 100"
+}
+step_choose_device() { click_pixel 110 4; }   # SPK: the first device button, now highlighted
+step_type_name() {
+    click_pixel 20 103                          # the NAME field
+    x type --delay 60 "HELLO"
+    x key Return
+    headless "type HELLO" "key enter"
+}
+step_flip_toggle() { click_pixel 271 124; }   # the first of the three toggle icons
+
+STEPS=(first_screen choose_device type_name flip_toggle)
+
+# --- the headless reference, then the real run ---------------------------------------------
+window=""
+for s in "${STEPS[@]}"; do
+    "step_$s"
+    headless "wait idle" "wait 10" "shot $work/ref_$s.png"
+done
+mode=live
+(cd "$work" && "$voxar" --headless --script "$headless_script") >"$work/headless.out" 2>&1 ||
+    fail "the headless reference run failed: $(cat "$work/headless.out")"
+
+export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/audio.raw"
+# SDL and the X libraries keep their allocations to the end of the process.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+(cd "$work" && exec "$voxar" --square-pixels --scale "$scale") >"$work/voxar.out" 2>"$work/voxar.err" &
+voxar_pid=$!
+
+top_level_windows() {  # ids of the top-level windows named voxar
+    xwininfo -root -children 2>/dev/null | awk '/"voxar"/ {print $1}'
+}
+wait_for() {  # seconds command...: retries until the command succeeds
+    local deadline=$((SECONDS + $1))
+    shift
+    until "$@"; do
+        ((SECONDS < deadline)) || return 1
+        kill -0 "$voxar_pid" 2>/dev/null || return 1
+        sleep 0.2
+    done
+}
+has_window() { window=$(top_level_windows | head -1); [ -n "$window" ]; }
+wait_for "$timeout_s" has_window || fail "no window opened"
+grep -q "memory manager" "$work/voxar.out" || fail "the text-mode lines did not reach the terminal"
+
+shows_reference() {  # step: the window shows the headless shot, pixel for pixel
+    import -window "$window" "$work/window_$1.png" 2>/dev/null || return 1
+    local differing
+    differing=$(compare -metric AE "$work/window_$1.png" "$work/ref_${1}_x$scale.png" null: 2>&1)
+    echo "$differing" >"$work/diff_$1.txt"
+    [ "$differing" = 0 ]
+}
+
+for s in "${STEPS[@]}"; do
+    convert "$work/ref_$s.png" -sample "$((320 * scale))x$((200 * scale))" "$work/ref_${s}_x$scale.png"
+    "step_$s" || fail "step $s: xdotool failed"
+    wait_for "$timeout_s" shows_reference "$s" ||
+        fail "step $s: the window differs from the headless shot in $(cat "$work/diff_$s.txt") pixels"
+    echo "e2e: $s ok"
+done
+
+# --- closing the window with a song present asks first; Quit ends with status 0 ------------
+"$close_window" "$window" || fail "cannot send the close request"
+has_question() { question=$(top_level_windows | grep -v "^$window\$" | head -1); [ -n "$question" ]; }
+wait_for "$timeout_s" has_question || fail "closing the window asked nothing"
+import -window "$question" "$work/question.png" 2>/dev/null
+echo "e2e: the close asks first"
+xdotool windowfocus --sync "$question" key Return 2>/dev/null
+for _ in $(seq $((timeout_s * 5))); do
+    kill -0 "$voxar_pid" 2>/dev/null || break
+    sleep 0.2
+done
+kill -0 "$voxar_pid" 2>/dev/null && fail "answering Quit did not end the program"
+wait "$voxar_pid"
+status=$?
+voxar_pid=""
+[ "$status" = 0 ] || fail "the program ended with status $status"
+[ -s "$work/audio.raw" ] || fail "nothing reached the audio device"
+echo "e2e: quit ends with status 0"
+echo "e2e: 1 passed, 0 failed"
