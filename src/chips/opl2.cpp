@@ -347,8 +347,48 @@ void take_written_registers(Opl2State& s) {
     }
 }
 
+// The pipeline latches and the counters every slot cycle touches, held apart from the state for
+// the length of a run so that they can live in registers (byte stores into the state would
+// otherwise force them back to memory after every one).
+struct Latches {
+    uint32_t eg_out, eg_mute_pipe, op_logsin, op_exp, op_shift, op_mute_pipe, op_sign_pipe, op_mod,
+        connect_pipe, fb_pipe0, fb_pipe1, noise;
+    int32_t accumulator;
+
+    explicit Latches(const Opl2State& s)
+        : eg_out(s.eg_out),
+          eg_mute_pipe(s.eg_mute_pipe),
+          op_logsin(s.op_logsin),
+          op_exp(s.op_exp),
+          op_shift(s.op_shift),
+          op_mute_pipe(s.op_mute_pipe),
+          op_sign_pipe(s.op_sign_pipe),
+          op_mod(s.op_mod),
+          connect_pipe(s.connect_pipe),
+          fb_pipe0(s.fb_pipe[0]),
+          fb_pipe1(s.fb_pipe[1]),
+          noise(s.noise),
+          accumulator(s.accumulator) {}
+
+    void store(Opl2State& s) const {
+        s.eg_out = static_cast<uint16_t>(eg_out);
+        s.eg_mute_pipe = static_cast<uint8_t>(eg_mute_pipe);
+        s.op_logsin = static_cast<uint16_t>(op_logsin);
+        s.op_exp = static_cast<uint16_t>(op_exp);
+        s.op_shift = static_cast<uint8_t>(op_shift);
+        s.op_mute_pipe = static_cast<uint8_t>(op_mute_pipe);
+        s.op_sign_pipe = static_cast<uint8_t>(op_sign_pipe);
+        s.op_mod = static_cast<uint16_t>(op_mod);
+        s.connect_pipe = static_cast<uint8_t>(connect_pipe);
+        s.fb_pipe = {static_cast<uint8_t>(fb_pipe0), static_cast<uint8_t>(fb_pipe1)};
+        s.noise = noise;
+        s.accumulator = accumulator;
+    }
+};
+
 template <int i>
-void run_cycle(Opl2State& s, const Tables& tab, bool timers_run) {
+[[gnu::always_inline]] inline void run_cycle(Opl2State& s, Latches& l, const Tables& tab,
+                                             bool timers_run) {
     const bool vibrato_deep = s.regBD & 0x40;
     const bool rhythm = s.regBD & 0x20;
 
@@ -398,11 +438,11 @@ void run_cycle(Opl2State& s, const Tables& tab, bool timers_run) {
     s.phase[i] = (((dokon || (s.test & 0x04)) ? 0 : old_phase) + increment) & 0x7ffff;
     uint32_t phase = (old_phase >> 9) & 1023;
 
-    const bool noise = (s.noise >> 22) & 1;
+    const bool noise = (l.noise >> 22) & 1;
     {
-        uint32_t bit = ((s.noise >> 22) ^ (s.noise >> 8)) & 1;
-        if ((s.noise & 0x7fffff) == 0 || (s.test & 0x80)) bit = 1;
-        s.noise = ((s.noise << 1) | bit) & 0x7fffff;
+        uint32_t bit = ((l.noise >> 22) ^ (l.noise >> 8)) & 1;
+        if ((l.noise & 0x7fffff) == 0 || (s.test & 0x80)) bit = 1;
+        l.noise = ((l.noise << 1) | bit) & 0x7fffff;
     }
 
     // --- rhythm: hi-hat, snare and cymbal take their phase from bits of two slots ---
@@ -418,20 +458,20 @@ void run_cycle(Opl2State& s, const Tables& tab, bool timers_run) {
     }
 
     // --- operator: log-sine of slot i, exponent of slot i-1, output of slot i-2 ---
-    const uint32_t ph = phase + s.op_mod;
+    const uint32_t ph = phase + l.op_mod;
     const bool negative = ph & 512;
     const bool mirrored = ph & 256;
     uint32_t index = ph & 255;
     if (mirrored) index ^= 255;
     const uint16_t log_sine = tab.log_sine[index];
 
-    uint32_t att = s.op_logsin + (static_cast<uint32_t>(s.eg_out) << 3);
+    uint32_t att = l.op_logsin + (static_cast<uint32_t>(l.eg_out) << 3);
     if (att & 4096) att = 4095;
     const uint16_t exponent = tab.exponent[att & 255];
 
     uint32_t value =
-        (s.op_mute_pipe & 2) ? (static_cast<uint32_t>(s.op_exp) << 1) >> s.op_shift : 0;
-    if (s.op_sign_pipe & 2) value ^= 8191;
+        (l.op_mute_pipe & 2) ? (static_cast<uint32_t>(l.op_exp) << 1) >> l.op_shift : 0;
+    if (l.op_sign_pipe & 2) value ^= 8191;
 
     const int wf = s.regE0_live[i] & 3;
     const bool sign_wf = negative && wf == 0;
@@ -442,11 +482,11 @@ void run_cycle(Opl2State& s, const Tables& tab, bool timers_run) {
     const bool mod_out = !carrier_out && !(rhythm && (out_slot == 13 || out_slot == 14));
     const bool fb_cycle = carrier_out && !(rhythm && (i == 12 || i == 13));
     uint32_t mod = 0;
-    if (mod_out && !(s.connect_pipe & 2)) mod |= value & 1023;
-    if (fb_cycle && s.fb_pipe[1]) {
+    if (mod_out && !(l.connect_pipe & 2)) mod |= value & 1023;
+    if (fb_cycle && l.fb_pipe1) {
         const int fch = kSlotChannel[(i + 1) % kSlots];
         const int32_t sum = sign_extend13(s.fb_last[fch]) + sign_extend13(s.fb_prev[fch]);
-        mod |= static_cast<uint32_t>(sum >> (9 - s.fb_pipe[1])) & 1023;
+        mod |= static_cast<uint32_t>(sum >> (9 - l.fb_pipe1)) & 1023;
     }
     if (mod_out) {
         const int mch = kSlotChannel[out_slot];
@@ -456,29 +496,29 @@ void run_cycle(Opl2State& s, const Tables& tab, bool timers_run) {
 
     // --- accumulator ---
     {
-        const bool to_output = ((s.connect_pipe & 2) || carrier_out ||
+        const bool to_output = ((l.connect_pipe & 2) || carrier_out ||
                                 (rhythm && (out_slot == 13 || out_slot == 14))) &&
                                !(rhythm && out_slot == 12);
         int32_t add_out = 0;
-        if (!(s.eg_mute_pipe & 2) && to_output) {
+        if (!(l.eg_mute_pipe & 2) && to_output) {
             add_out = sign_extend13(value);
             if (rhythm && out_slot >= 12) add_out *= 2;
         }
-        s.accumulator = ((i == 17 ? 0 : s.accumulator) + add_out) & 0x3ffff;
+        l.accumulator = ((i == 17 ? 0 : l.accumulator) + add_out) & 0x3ffff;
     }
 
     // --- latches for the next cycle ---
-    s.op_logsin = log_sine;
-    s.op_shift = static_cast<uint8_t>((att >> 8) & 15);
-    s.op_exp = exponent;
-    s.op_mute_pipe = static_cast<uint8_t>((s.op_mute_pipe << 1) | (gate_wf ? 1 : 0));
-    s.op_sign_pipe = static_cast<uint8_t>((s.op_sign_pipe << 1) | (sign_wf ? 1 : 0));
-    s.op_mod = static_cast<uint16_t>(mod & 1023);
-    s.eg_out = eg_out_next;
-    s.eg_mute_pipe = static_cast<uint8_t>((s.eg_mute_pipe << 1) | (mute ? 1 : 0));
-    s.connect_pipe = static_cast<uint8_t>((s.connect_pipe << 1) | (s.regC0_live[ch] & 1));
-    s.fb_pipe[1] = s.fb_pipe[0];
-    s.fb_pipe[0] = (s.regC0_live[kSlotChannel[(i + 3) % kSlots]] >> 1) & 7;
+    l.op_logsin = log_sine;
+    l.op_shift = (att >> 8) & 15;
+    l.op_exp = exponent;
+    l.op_mute_pipe = (l.op_mute_pipe << 1) | (gate_wf ? 1 : 0);
+    l.op_sign_pipe = (l.op_sign_pipe << 1) | (sign_wf ? 1 : 0);
+    l.op_mod = mod & 1023;
+    l.eg_out = eg_out_next;
+    l.eg_mute_pipe = (l.eg_mute_pipe << 1) | (mute ? 1 : 0);
+    l.connect_pipe = (l.connect_pipe << 1) | (s.regC0_live[ch] & 1u);
+    l.fb_pipe1 = l.fb_pipe0;
+    l.fb_pipe0 = (s.regC0_live[kSlotChannel[(i + 3) % kSlots]] >> 1) & 7;
 
     if (i == 17) advance_lfo(s);
     take_written_registers<i>(s);
@@ -489,7 +529,9 @@ template <int first, int... offset>
 void run_cycles(Opl2State& s, const Tables& tab, std::integer_sequence<int, offset...>) {
     const bool timers_run = !timers_idle(s);
     if (!timers_run) clear_masked_flags(s);
-    (run_cycle<(first + offset) % kSlots>(s, tab, timers_run), ...);
+    Latches l(s);
+    (run_cycle<(first + offset) % kSlots>(s, l, tab, timers_run), ...);
+    l.store(s);
 }
 
 }  // namespace
@@ -499,25 +541,27 @@ Opl2::Opl2() {
 }
 
 void Opl2::reset() {
-    state_ = Opl2State{};
-    state_.eg_state.fill(kRelease);
-    state_.eg_level.fill(0x1ff);
-    state_.eg_mute_pipe = 0xff;
+    current_ = 0;
+    Opl2State& now = state_at_write();
+    now = Opl2State{};
+    now.eg_state.fill(kRelease);
+    now.eg_level.fill(0x1ff);
+    now.eg_mute_pipe = 0xff;
     // The die leaves its LFO and noise counters as they were; the reference renders define them,
     // and this start state reproduces those renders: the envelope sub-counter set, the chip run
     // for one sample and up to slot cycle 5, where host writes land, and a fixed noise word.
-    state_.eg_subcnt = true;
+    now.eg_subcnt = true;
     for (int slot = 0; slot < kSlots; ++slot)
-        update_params(state_, slot);
-    run_cycles<0>(state_, tables(), std::make_integer_sequence<int, kSlots + kWriteCycle>{});
-    state_.noise = kNoiseAtStart;
+        update_params(now, slot);
+    run_cycles<0>(now, tables(), std::make_integer_sequence<int, kSlots + kWriteCycle>{});
+    now.noise = kNoiseAtStart;
     ahead_valid_ = false;
     (void)tables();
 }
 
 void Opl2::write(uint8_t reg, uint8_t value) {
     ahead_valid_ = false;  // the copy that ran ahead did not see this write
-    Opl2State& s = state_;
+    Opl2State& s = state_at_write();
     switch (reg) {
         case 0x01:
             s.test = value;
@@ -583,9 +627,10 @@ void Opl2::write(uint8_t reg, uint8_t value) {
 uint8_t Opl2::read_status() const {
     // Bits 4..0 are not driven by the chip; OPL2 boards commonly read them as 06h.
     uint8_t status = 0x06;
-    if (state_.t1_flag) status |= 0x40;
-    if (state_.t2_flag) status |= 0x20;
-    if (state_.t1_flag || state_.t2_flag) status |= 0x80;
+    const Opl2State& s = state();
+    if (s.t1_flag) status |= 0x40;
+    if (s.t2_flag) status |= 0x20;
+    if (s.t1_flag || s.t2_flag) status |= 0x80;
     return status;
 }
 
@@ -598,16 +643,17 @@ void Opl2::generate(std::span<int16_t> out) {
     const Tables& tab = tables();
     for (int16_t& sample : out) {
         if (ahead_valid_) {
-            state_ = next_state_;
+            current_ ^= 1;  // the state one sample on becomes the one writes land on
             run_cycles<kAheadCycle>(ahead_, tab, std::make_integer_sequence<int, kNextOffset>{});
-            next_state_ = ahead_;
+            at_write_point_[current_ ^ 1] = ahead_;
             run_cycles<kWriteCycle>(ahead_, tab,
                                     std::make_integer_sequence<int, kSlots - kNextOffset>{});
         } else {
-            run_cycles<kWriteCycle>(state_, tab, std::make_integer_sequence<int, kSlots>{});
-            ahead_ = state_;
+            Opl2State& now = state_at_write();
+            run_cycles<kWriteCycle>(now, tab, std::make_integer_sequence<int, kSlots>{});
+            ahead_ = now;
             run_cycles<kWriteCycle>(ahead_, tab, std::make_integer_sequence<int, kSlots>{});
-            next_state_ = ahead_;
+            at_write_point_[current_ ^ 1] = ahead_;
             run_cycles<kWriteCycle>(ahead_, tab,
                                     std::make_integer_sequence<int, kLookAhead - kSlots>{});
             ahead_valid_ = true;

@@ -127,14 +127,18 @@ class Opl2 {
     void generate(std::span<int16_t> out);   // the next out.size() native samples
 
     // The chip as of the last generated sample boundary; equal states give equal samples.
-    const Opl2State& state() const { return state_; }
+    const Opl2State& state() const { return at_write_point_[current_]; }
 
   private:
     static int16_t dac_output(int32_t sum);
 
-    Opl2State state_;       // the chip at the point where the next host write lands
-    Opl2State ahead_;       // a copy run on to the latch of the sample handed out last
-    Opl2State next_state_;  // state_ one sample on, valid while no write has arrived
+    Opl2State& state_at_write() { return at_write_point_[current_]; }
+
+    // [current_]: the chip at the point where the next host write lands; the other: that state
+    // one sample on, valid while no write has arrived (handing over is a flip, not a copy).
+    std::array<Opl2State, 2> at_write_point_;
+    int current_ = 0;
+    Opl2State ahead_;  // a copy run on to the latch of the sample handed out last
     bool ahead_valid_ = false;
 };
 
