@@ -60,6 +60,46 @@ TEST(DeviceColumn, ChoosingTheChosenDeviceAgainDiscardsTheSongAtOnce) {
               (PanelValues{"000", "001", "000", "001", "000", "001", "002", "004"}));
 }
 
+// Device zones are x 105..119 and 9 lines high every 10 lines: line 19 lies between ADL and SBL.
+TEST(DeviceColumn, DeviceZonesIncludeBothBoundsAndLeaveTheLineBetweenThem) {
+    BinaryRun run("wait idle\n" + Settle() + Shot("start.png") + Click(119, 18) + Settle() +
+                  Shot("adl.png") + Click(112, 19) + Click(104, 25) + Settle() + Shot("gaps.png") +
+                  Click(105, 20) + Settle() + Shot("sbl.png"));
+    ASSERT_EQ(run.status(), 0) << run.err();
+    Screen start = run.shot("start.png");
+    EXPECT_TRUE(XoredIn(run.shot("adl.png"), start, DeviceMark(2)));
+    EXPECT_TRUE(XoredIn(run.shot("gaps.png"), start, DeviceMark(2)));
+    Screen sbl = run.shot("sbl.png");
+    EXPECT_TRUE(SameIn(sbl, start, DeviceMark(2)));
+    EXPECT_TRUE(XoredIn(sbl, start, DeviceMark(3)));
+}
+
+// Without a mouse driver the digit keys move the pointer by 5 pixels, the cursor keys by one,
+// and Home clicks; the right button (End) does nothing on the main screen.
+TEST(DeviceColumn, TheKeyboardAloneChoosesADevice) {
+    const std::string to_corner = "type 44444444444444444444444444444444888888888888888888888\n";
+    const std::string to_adl =
+        "type 6666666666666666666666\nkey right\nkey right\ntype 22\n"
+        "key down\nkey down\nkey down\nkey down\n";  // (112, 14)
+    BinaryRun run("wait idle\n" + Shot("start.png") + to_corner + to_adl + "key end\nwait idle\n" +
+                      Shot("right.png") + "key home\nwait idle\n" + "type 66666\nwait idle\n" +
+                      Shot("home.png"),
+                  "--no-mouse");
+    ASSERT_EQ(run.status(), 0) << run.err();
+    Screen start = run.shot("start.png");
+    // The pointer stands at (112, 14): the part of the mark left of it.
+    EXPECT_TRUE(SameIn(run.shot("right.png"), start, {105, 10, 111, 17}));
+    EXPECT_TRUE(XoredIn(run.shot("home.png"), start, DeviceMark(2)));
+}
+
+TEST(DeviceColumn, TheRightButtonChoosesNothing) {
+    BinaryRun run("wait idle\n" + Settle() + Shot("start.png") +
+                  "move 112 14\nwait 2\ndown right\nwait 2\nup right\nwait idle\n" + Settle() +
+                  Shot("end.png"));
+    ASSERT_EQ(run.status(), 0) << run.err();
+    EXPECT_EQ(run.shot("end.png"), run.shot("start.png"));
+}
+
 TEST(ToggleIcons, EachIconFlipsItsOwnHighlightAndThePixelsBetweenThemDoNothing) {
     // Icons at x 266..276, 278..288, 290..300, y 121..127; the columns 277 and 289 are gaps.
     BinaryRun run("wait idle\n" + Settle() + Shot("start.png") + Click(266, 121) + Settle() +

@@ -3,6 +3,7 @@
 // a held arrow counted in frames.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -137,6 +138,26 @@ TEST(FieldActions, EachArrowKeepsItsFieldInBoundsAndUpdatesTheFieldsThatDependOn
         ASSERT_EQ(run.status(), 0) << c.what << ": " << run.err();
         EXPECT_EQ(Panel(run.shot("end.png")), c.expected) << c.what;
     }
+}
+
+// Arrow zones are 8 pixels wide and 11 high with both bounds included: FM VOICE's up arrow is
+// x 88..95, its down arrow x 96..103, both y 77..87; the label and the device column act not.
+TEST(FieldActions, ArrowZonesIncludeBothBounds) {
+    struct Step {
+        int x, y;
+        const char* voices;
+    };
+    const Step steps[] = {{88, 77, "002"}, {95, 87, "003"}, {96, 77, "002"},  {103, 87, "001"},
+                          {95, 88, "001"}, {87, 80, "001"}, {104, 80, "001"}, {91, 76, "001"},
+                          {88, 82, "002"}, {103, 82, "001"}};
+    std::string script = "wait idle\n";
+    for (size_t i = 0; i < std::size(steps); ++i)
+        script += Click(steps[i].x, steps[i].y) + Settle() + Shot(std::to_string(i) + ".png");
+    BinaryRun run(script);
+    ASSERT_EQ(run.status(), 0) << run.err();
+    for (size_t i = 0; i < std::size(steps); ++i)
+        EXPECT_EQ(Panel(run.shot(std::to_string(i) + ".png"))[kVoices], steps[i].voices)
+            << "click at " << steps[i].x << ", " << steps[i].y;
 }
 
 // Holding an arrow: one step at the press, the second 21 frames later, then one every 6 frames

@@ -55,8 +55,9 @@ TEST(ShortcutKeys, OtherKeysDoNothing) {
 // QUIT shows its question while the button stays highlighted; CANCEL takes both away.
 TEST(ShortcutKeys, QuitHighlightsItsButtonWhileItAsksAndCancelRemovesTheHighlight) {
     const Rect quit = RectAt(281, 0, 38, 9);
-    for (std::string open :
-         {std::string("key q\nwait idle\n"), std::string("key Q\nwait idle\n"), ClickMenu(0, 4)}) {
+    // The button's zone is x 281..319, y 0..9, both corners included.
+    for (std::string open : {std::string("key q\nwait idle\n"), std::string("key Q\nwait idle\n"),
+                             Click(281, 0), Click(319, 9)}) {
         BinaryRun run("wait idle\n" + Settle() + Shot("start.png") + open + Settle() +
                       Shot("asking.png") + Click(190, 129) + Settle() + Shot("end.png"));
         ASSERT_EQ(run.status(), 0) << open << run.err();

@@ -46,6 +46,27 @@ TEST(SongMemory, ANameIsStoredInUpperCaseAndPaddedWithZerosToTwentyBytes) {
     EXPECT_EQ(second, Padded("ABCD"));
 }
 
+// Zero bytes inside a name are skipped, not taken as its end, when it is shown and edited.
+TEST(SongMemory, ANameWithZeroBytesInsideShowsAndEditsTheCharactersAroundThemJoined) {
+    pc::Pc pc(VoxarConfig());
+    const std::vector<uint8_t> stored = {'A', 'B', 0, 'C', 0, 0, 'D', 0, 0, 0,
+                                         0,   0,   0, 0,   0, 0, 0,   0, 0, 'E'};
+    Screen shown;
+    std::vector<uint8_t> edited;
+    RunInProcess(pc, {{"wait idle\n" + kAdl,
+                       [&](pc::Pc& m) {
+                           for (uint32_t i = 0; i < stored.size(); ++i)
+                               m.memory().write8(SongAddress(m) + i, stored[i]);
+                       }},
+                      {ClickArrow(kInstrumentCount, kUp) + ClickArrow(kInstrument, kUp) +
+                           ClickArrow(kInstrument, kDown) + Settle(),
+                       [&](pc::Pc& m) { shown = ScreenOf(m); }},
+                      {kClickName + "type f\nkey enter\nwait idle\n",
+                       [&](pc::Pc& m) { edited = Bytes(m, SongAddress(m), 20); }}});
+    EXPECT_EQ(NameLine(shown), "ABCDE");
+    EXPECT_EQ(edited, Padded("ABCDEF"));
+}
+
 TEST(SongMemory, LengthUpAt256LeavesTheOrderListAndTheFirstInstrumentAlone) {
     pc::Pc pc(VoxarConfig());
     uint32_t song = 0;

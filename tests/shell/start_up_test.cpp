@@ -57,6 +57,17 @@ TEST(StartUp, ExactlyEightyKilobytesAfterTheReserveIsEnoughToStart) {
     EXPECT_EQ(Panel(run.shot("start.png")), kStartPanel);
 }
 
+TEST(StartUp, AModifiedProgramImageEndsTheProgramBeforeTheMemoryManagerStarts) {
+    pc::PcConfig config = VoxarConfig();
+    config.program_image.back() ^= 0x01;  // a byte of the widget picture's trailer
+    pc::Pc pc(config);
+    InProcessRun run = RunInProcess(pc, {{"wait idle\n", nullptr}});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out.find("Morvane"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("VOXAR2_4.EXE"), std::string::npos) << run.out;
+    EXPECT_EQ(pc.xms().free_kb(), config.xms_free_kb);
+}
+
 TEST(StartUp, AProcessorAlreadyInVirtual86ModeEndsTheProgramBeforeAnyAllocation) {
     pc::PcConfig config = VoxarConfig();
     config.cpu_already_protected = true;
