@@ -30,6 +30,10 @@ TEST(NameField, WhatIsTypedIsStoredInUpperCaseAtMostTwentyCharactersAndEscapeEra
          kClickName + "type tune\nkey enter\n" + kClickName +
              "key backspace\nkey backspace\ntype ba\nkey enter\n",
          "TUBA"},
+        {"tab, cursor and function keys are ignored",
+         kClickName + "type ab\nkey tab\nkey left\nkey f1\nkey home\ntype c\nkey enter\n", "ABC"},
+        {"backspace on an empty name does nothing",
+         kClickName + "key backspace\nkey backspace\ntype x\nkey enter\n", "X"},
         {"Escape erases the name",
          kClickName + "type keep\nkey enter\n" + kClickName + "type xy\nkey esc\n", ""},
     };

@@ -93,6 +93,29 @@ TEST(SongMemory, LengthUpAt256LeavesTheOrderListAndTheFirstInstrumentAlone) {
     EXPECT_EQ(regrown, expected);
 }
 
+// Discarding clears 64 KB from the song area and 64 KB from the pattern area; pattern data past
+// that stays (patterns from the pattern count up are kept zero by NUM PATT anyway).
+TEST(SongMemory, DiscardingTheSongClearsTheSongAreaAndTheFirst64KBOfPatterns) {
+    pc::Pc pc(VoxarConfig());
+    uint32_t song = 0, patterns = 0;
+    std::vector<uint8_t> cleared_song, cleared_patterns, beyond;
+    RunInProcess(pc, {{"wait idle\n" + kAdl,
+                       [&](pc::Pc& m) {
+                           song = SongAddress(m);
+                           patterns = song + kSongAreaSize;
+                           Fill(m, song, kSongAreaSize, 0x5A);
+                           Fill(m, patterns, 65536 + 16, 0xA5);
+                       }},
+                      {kAdl, [&](pc::Pc& m) {
+                           cleared_song = Bytes(m, song, kSongAreaSize);
+                           cleared_patterns = Bytes(m, patterns, 65536);
+                           beyond = Bytes(m, patterns + 65536, 16);
+                       }}});
+    EXPECT_EQ(cleared_song, std::vector<uint8_t>(kSongAreaSize, 0));
+    EXPECT_EQ(cleared_patterns, std::vector<uint8_t>(65536, 0));
+    EXPECT_EQ(beyond, std::vector<uint8_t>(16, 0xA5));
+}
+
 // Five patterns of two tracks (512 bytes each); positions 0..4 play 4, 1, 4, 3, 0.
 TEST(SongMemory, NumPattDownZeroesTheDroppedPatternAndMovesItsOrderEntriesDown) {
     pc::Pc pc(VoxarConfig());

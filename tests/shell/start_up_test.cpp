@@ -14,7 +14,7 @@ const std::string kWelcome = "WELCOME INTO THE ULTIMATE SHIP EDITOR FOR SPEAKER/
 const PanelValues kStartPanel = {"000", "001", "000", "001", "000", "000", "000", "001"};
 
 TEST(StartUp, TheFirstScreenShowsTheDefaultsAndTheWelcomeUntilAClickComesBackToTheLoop) {
-    BinaryRun run("wait idle\n" + Settle() + Shot("start.png") +
+    BinaryRun run("wait idle\n" + Shot("centre.png") + Settle() + Shot("start.png") +
                   // A key that is no shortcut goes back to waiting without redrawing the line.
                   "key x\nkey 1\nkey f1\nwait idle\n" + Shot("keys.png") +
                   // A click on nothing still returns to the top of the loop.
@@ -26,6 +26,19 @@ TEST(StartUp, TheFirstScreenShowsTheDefaultsAndTheWelcomeUntilAClickComesBackToT
     EXPECT_EQ(NameLine(start), "");
     EXPECT_EQ(StatusLine(start), kWelcome);
     EXPECT_EQ(StatusLine(run.shot("keys.png")), kWelcome);
+
+    // The pointer: at the centre after the mouse reset, its 8 x 11 shape ORed on in colour 255;
+    // in the last columns it is a single pixel.
+    const char* const kShape[11] = {"#.......", "##......", "###.....", "####....",
+                                    "#####...", "######..", "#######.", "########",
+                                    "######..", "######..", "##...##."};
+    Screen centre = run.shot("centre.png");
+    for (int r = 0; r < 11; ++r)
+        for (int c = 0; c < 8; ++c) {
+            int at = (100 + r) * 320 + 160 + c;
+            EXPECT_EQ(centre[at], kShape[r][c] == '#' ? 255 : start[at]) << c << ", " << r;
+        }
+    EXPECT_EQ(start[199 * 320 + 319], 255);
 
     Screen clicked = run.shot("clicked.png");
     EXPECT_EQ(StatusLine(clicked), "");
