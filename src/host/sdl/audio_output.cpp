@@ -113,8 +113,11 @@ void AudioOutput::fill(float* out, size_t count) {
         if (first + got > 0) underruns_.fetch_add(1, std::memory_order_relaxed);
     }
     uint64_t marked = marked_index_.load(std::memory_order_acquire);
-    if (marked >= first && marked < first + got)
-        marked_played_ns_.store(now_ns, std::memory_order_release);
+    if (marked >= first && marked < first + got) {
+        // The device plays this buffer from now on: the marked sample is heard this much later.
+        int64_t offset_ns = static_cast<int64_t>(marked - first) * 1'000'000'000 / rate_hz_;
+        marked_played_ns_.store(now_ns + offset_ns, std::memory_order_release);
+    }
     played_.store(first + got, std::memory_order_release);
     last_callback_ns_.store(now_ns, std::memory_order_release);
 }

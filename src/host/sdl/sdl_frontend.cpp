@@ -253,13 +253,16 @@ void SdlFrontend::present_if_changed() {
     bool changed = redraw_ || palette != shown_palette_ ||
                    std::memcmp(screen.data(), shown_.data(), shown_.size()) != 0;
     if (!changed) return;
-    // At most once per display refresh: a frame left out here is shown at a later retrace.
+    // At most once per display refresh, on the refresh's own grid: with 70 retraces a second on a
+    // 60 Hz display, the first retrace after each refresh shows the newest frame and the frames
+    // in between are left out. After a pause the grid starts again from now.
     Clock::time_point now = Clock::now();
-    if (now - last_present_ < refresh_period_ - std::chrono::milliseconds(1)) return;
+    if (now < next_present_) return;
+    next_present_ += refresh_period_;
+    if (next_present_ < now) next_present_ = now + refresh_period_;
     std::copy(screen.begin(), screen.end(), shown_.begin());
     shown_palette_ = palette;
     redraw_ = false;
-    last_present_ = now;
     window_->present(shown_, pc_.vga().palette());
     ++figures_.presents;
 }

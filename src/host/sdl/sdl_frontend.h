@@ -85,7 +85,7 @@ class SdlFrontend final : public HostFrontend {
     std::array<uint8_t, 64000> shown_{};
     uint64_t shown_palette_ = 0;
     bool redraw_ = true;
-    Clock::time_point last_present_{};
+    Clock::time_point next_present_{};
     std::chrono::microseconds refresh_period_{16667};
 
     Clock::time_point last_retrace_{};

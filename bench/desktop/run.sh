@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# The desktop figures, printed: run as bench/desktop/run.sh BUILD_DIR [SECONDS]
+#   1. voxar idle on its main screen for 10 s: CPU use of one core
+#   2. the frontend for SECONDS (default 60) of virtual time with a changing picture and a register
+#      log on the audio device: frames per second, stalls, underruns, write-to-sound latency
+# Both on Xvfb with SDL's file audio driver, which plays at the real rate into a file.
+set -euo pipefail
+build=$(cd "$1" && pwd)
+seconds=${2:-60}
+work=$(mktemp -d)
+xvfb_pid="" voxar_pid=""
+cleanup() {
+    [ -n "$voxar_pid" ] && kill "$voxar_pid" 2>/dev/null
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+exec 3>"$work/display"
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb_pid=$!
+exec 3>&-
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+export DISPLAY=":$(tr -d '[:space:]' <"$work/display")"
+export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/audio.raw"
+# Xvfb has no GPU: its OpenGL is llvmpipe, which spends a thread per core on every present. SDL's
+# own software renderer on a plain X image stands in for what a GPU makes cheap.
+export SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0
+
+echo "== voxar idle on the main screen, 10 s"
+(cd "$work" && exec "$build/apps/voxar/voxar") >/dev/null 2>&1 &
+voxar_pid=$!
+for _ in $(seq 100); do xwininfo -root -children | grep -q '"voxar"' && break; sleep 0.2; done
+sleep 3  # past the start-up fade
+ticks() { awk '{print $14 + $15}' "/proc/$voxar_pid/stat"; }
+hz=$(getconf CLK_TCK)
+before=$(ticks)
+sleep 10
+after=$(ticks)
+awk -v t=$((after - before)) -v hz="$hz" 'BEGIN { printf "CPU use           %.2f %% of one core (target under 2 %%)\n", 100 * t / hz / 10 }'
+kill "$voxar_pid"
+wait "$voxar_pid" 2>/dev/null || true
+voxar_pid=""
+
+echo "== frontend pacing and audio path, $seconds s"
+/usr/bin/time -f "CPU use           %P of one core for the whole run" \
+    "$build/bench/desktop/desktop_bench" "$seconds"
