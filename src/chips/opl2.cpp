@@ -171,7 +171,7 @@ struct EnvelopeStep {
 
 // One envelope generator step for `slot`; `steps` are the step masks of this sample's envelope
 // clock per rate key, `tremolo` the tremolo attenuation of this sample.
-template <int slot>
+template <int slot, bool kTestClear = false>
 inline EnvelopeStep envelope_step(Opl2State& s, bool keyon, const uint8_t* steps,
                                   uint16_t tremolo) {
     const Opl2State::SlotParams& p = s.params[slot];
@@ -179,7 +179,7 @@ inline EnvelopeStep envelope_step(Opl2State& s, bool keyon, const uint8_t* steps
     const int level = s.eg_level[slot];
     if (!keyon && state == kRelease && level == 0x1ff) {
         // Released to the bottom and still off: nothing moves, and the output is gated off.
-        return {false, true, static_cast<uint16_t>((s.test & 0x01) ? 0 : 0x1ff)};
+        return {false, true, static_cast<uint16_t>((!kTestClear && (s.test & 0x01)) ? 0 : 0x1ff)};
     }
     const bool dokon = state == kRelease && keyon;
     const int rate_sel = dokon ? kAttack : state;
@@ -219,7 +219,7 @@ inline EnvelopeStep envelope_step(Opl2State& s, bool keyon, const uint8_t* steps
     const int total = level + (attenuation & 0x1ff);
     if (total & 0x200) overflow = true;
     uint16_t out = overflow ? 0x1ff : static_cast<uint16_t>(total & 0x1ff);
-    if (s.test & 0x01) out = 0;
+    if (!kTestClear && (s.test & 0x01)) out = 0;
     return {dokon, mute, out};
 }
 
@@ -347,6 +347,42 @@ void take_written_registers(Opl2State& s) {
     }
 }
 
+// The phase step of a slot with vibrato on: the F-number bent by up to 1/128 (1/64 deep) of
+// itself in the vibrato position's pattern.
+uint32_t vibrato_increment(const Opl2State& s, uint32_t fnum, uint32_t block, uint8_t r20,
+                           bool vibrato_deep) {
+    int32_t f = static_cast<int32_t>(fnum);
+    int vib = 0;
+    const bool sel1 = (s.vib_pos & 3) == 2;
+    const bool sel2 = s.vib_pos & 1;
+    if (vibrato_deep) {
+        if (sel1) vib = (fnum >> 7) & 7;
+        if (sel2) vib = (fnum >> 8) & 3;
+    } else {
+        if (sel1) vib = (fnum >> 8) & 3;
+        if (sel2) vib = (fnum >> 9) & 1;
+    }
+    f = (s.vib_pos & 4) ? ((f - vib) & 1023) : f + vib;
+    const uint32_t freq = (static_cast<uint32_t>(f) << block) >> 1;
+    return (freq * kMultipleX2[r20 & 15]) >> 1;
+}
+
+// The phase the hi-hat (13), snare (16) and cymbal (17) slots use in rhythm mode instead of
+// their own: bits of the hi-hat and cymbal phases mixed with the noise bit.
+template <int i>
+uint32_t rhythm_phase(const Opl2State& s, bool noise) {
+    const uint32_t hh2 = s.hh_bits & 1, hh3 = (s.hh_bits >> 1) & 1;
+    const uint32_t hh7 = (s.hh_bits >> 2) & 1, hh8 = (s.hh_bits >> 3) & 1;
+    const uint32_t tc3 = s.tc_bits & 1, tc5 = (s.tc_bits >> 1) & 1;
+    const uint32_t ring = (hh2 ^ hh7) | (tc5 ^ hh3) | (tc5 ^ tc3);
+    const uint32_t n = noise ? 1 : 0;
+    if (i == 13) return (ring << 9) | ((n ^ ring) ? 0xd0 : 0x34);
+    if (i == 16) return (hh8 << 9) | ((n ^ hh8) << 8);
+    return (ring << 9) | 0x100;
+}
+
+constexpr uint8_t kRhythmKey[6] = {0x10, 0x01, 0x04, 0x10, 0x08, 0x02};  // BDh bit per slot 12+
+
 // The pipeline latches and the counters every slot cycle touches, held apart from the state for
 // the length of a run so that they can live in registers (byte stores into the state would
 // otherwise force them back to memory after every one).
@@ -405,7 +441,6 @@ template <int i>
     bool keyon = (s.regB0_live[ch] & 0x20) || s.csm_keyon;
     if (i >= 12) {
         const bool sel = i == 12 ? rhythm : s.rhythm_latched;
-        static constexpr uint8_t kRhythmKey[6] = {0x10, 0x01, 0x04, 0x10, 0x08, 0x02};
         if (sel && (s.regBD & kRhythmKey[i - 12])) keyon = true;
     }
 
@@ -417,23 +452,8 @@ template <int i>
     const uint16_t eg_out_next = eg.attenuation;
 
     // --- phase generator, slot i ---
-    uint32_t increment = s.params[i].increment;
-    if (r20 & 0x40) {
-        int32_t f = static_cast<int32_t>(fnum);
-        int vib = 0;
-        const bool sel1 = (s.vib_pos & 3) == 2;
-        const bool sel2 = s.vib_pos & 1;
-        if (vibrato_deep) {
-            if (sel1) vib = (fnum >> 7) & 7;
-            if (sel2) vib = (fnum >> 8) & 3;
-        } else {
-            if (sel1) vib = (fnum >> 8) & 3;
-            if (sel2) vib = (fnum >> 9) & 1;
-        }
-        f = (s.vib_pos & 4) ? ((f - vib) & 1023) : f + vib;
-        const uint32_t freq = (static_cast<uint32_t>(f) << block) >> 1;
-        increment = (freq * kMultipleX2[r20 & 15]) >> 1;
-    }
+    const uint32_t increment =
+        (r20 & 0x40) ? vibrato_increment(s, fnum, block, r20, vibrato_deep) : s.params[i].increment;
     const uint32_t old_phase = s.phase[i];
     s.phase[i] = (((dokon || (s.test & 0x04)) ? 0 : old_phase) + increment) & 0x7ffff;
     uint32_t phase = (old_phase >> 9) & 1023;
@@ -446,16 +466,7 @@ template <int i>
     }
 
     // --- rhythm: hi-hat, snare and cymbal take their phase from bits of two slots ---
-    if (rhythm && (i == 13 || i == 16 || i == 17)) {
-        const uint32_t hh2 = s.hh_bits & 1, hh3 = (s.hh_bits >> 1) & 1;
-        const uint32_t hh7 = (s.hh_bits >> 2) & 1, hh8 = (s.hh_bits >> 3) & 1;
-        const uint32_t tc3 = s.tc_bits & 1, tc5 = (s.tc_bits >> 1) & 1;
-        const uint32_t ring = (hh2 ^ hh7) | (tc5 ^ hh3) | (tc5 ^ tc3);
-        const uint32_t n = noise ? 1 : 0;
-        if (i == 13) phase = (ring << 9) | ((n ^ ring) ? 0xd0 : 0x34);
-        if (i == 16) phase = (hh8 << 9) | ((n ^ hh8) << 8);
-        if (i == 17) phase = (ring << 9) | 0x100;
-    }
+    if (rhythm && (i == 13 || i == 16 || i == 17)) phase = rhythm_phase<i>(s, noise);
 
     // --- operator: log-sine of slot i, exponent of slot i-1, output of slot i-2 ---
     const uint32_t ph = phase + l.op_mod;
@@ -534,6 +545,225 @@ void run_cycles(Opl2State& s, const Tables& tab, std::integer_sequence<int, offs
     l.store(s);
 }
 
+// --- One whole sample in the steady state ---
+// While no register waits for its hand-over, the test register and the timers are clear and CSM
+// is not keying, nothing changes inside a sample but what the slots themselves compute. Then the
+// three pipeline stages of each slot (envelope, phase and log-sine; exponent; output) can run
+// back to back for that slot instead of spread over three slot cycles: the same arithmetic on the
+// same inputs, with the per-cycle bookkeeping gone. The run goes from the write point (slot
+// cycle 5) to the next, like the slot cycles it replaces, and leaves the latches as they would be
+// there: slots 3 and 4 of the next sample are still in the pipe.
+
+bool steady(const Opl2State& s) {
+    // 01h bit 5 (waveform select enable) only gates writes; the other bits are test modes.
+    return s.slot_dirty == 0 && s.channel_dirty == 0 && (s.test & 0xdf) == 0 && !s.csm_keyon &&
+           timers_idle(s);
+}
+
+struct SteadyRun {
+    const Tables& tab;
+    const uint8_t* steps = nullptr;  // envelope step masks of the current sample
+    uint16_t tremolo = 0;
+    uint32_t noise = 0;
+    int32_t sum_now = 0;                    // the sample being finished (latched at slot cycle 17)
+    int32_t sum_next = 0;                   // the one begun at slot cycle 17
+    std::array<uint32_t, 3> carrier_mod{};  // a modulator's output as its carrier's phase input
+    // The waveform gate and sign, the envelope mute and the connection bit of the last slots, in
+    // the pipe registers' order (bit 0 the latest slot).
+    uint32_t gate_pipe = 0, sign_pipe = 0, mute_pipe = 0, connect_pipe = 0;
+    uint32_t logsin4 = 0, eg_out4 = 0;  // slot 4's stage-one results, left in the pipe
+    uint32_t exp3 = 0, shift3 = 0;      // slot 3's stage-two results
+
+    void frame_globals(const Opl2State& s) {
+        steps = tab.eg_steps[s.eg_subcnt][s.eg_shift][s.eg_timer_low].data();
+        tremolo = static_cast<uint16_t>(s.trem_out >> ((s.regBD & 0x80) ? 2 : 4));
+    }
+};
+
+// Slot j's stage one (envelope, phase, log-sine) and, unless it is left in the pipe, stages two
+// and three (exponent, output).
+template <int j, bool rhythm>
+[[gnu::always_inline]] inline void steady_slot(Opl2State& s, SteadyRun& r) {
+    constexpr int ch = kSlotChannel[j];
+    constexpr bool carrier = is_carrier(j);
+    constexpr bool rhythm_slot = rhythm && j >= 12;
+    constexpr bool left_in_pipe = j == 3 || j == 4;  // its later stages fall in the next run
+
+    bool keyon = s.regB0_live[ch] & 0x20;
+    if constexpr (rhythm_slot) {
+        if (s.regBD & kRhythmKey[j - 12]) keyon = true;
+    }
+    const EnvelopeStep eg = envelope_step<j, true>(s, keyon, r.steps, r.tremolo);
+
+    const uint8_t r20 = s.reg20_live[j];
+    uint32_t increment = s.params[j].increment;
+    if (r20 & 0x40) {
+        const uint32_t fnum = s.regA0_live[ch] | ((s.regB0_live[ch] & 3u) << 8);
+        const uint32_t block = (s.regB0_live[ch] >> 2) & 7;
+        increment = vibrato_increment(s, fnum, block, r20, s.regBD & 0x40);
+    }
+    const uint32_t old_phase = s.phase[j];
+    s.phase[j] = ((eg.key_on_edge ? 0 : old_phase) + increment) & 0x7ffff;
+    uint32_t phase = (old_phase >> 9) & 1023;
+
+    const bool noise = (r.noise >> 22) & 1;
+    {
+        uint32_t bit = ((r.noise >> 22) ^ (r.noise >> 8)) & 1;
+        if ((r.noise & 0x7fffff) == 0) bit = 1;
+        r.noise = ((r.noise << 1) | bit) & 0x7fffff;
+    }
+    if constexpr (rhythm && (j == 13 || j == 16 || j == 17)) phase = rhythm_phase<j>(s, noise);
+
+    // The phase input: a modulator's own feedback, a carrier's modulator output.
+    uint32_t mod = 0;
+    if constexpr (carrier) {
+        mod = r.carrier_mod[j % 3];
+    } else if constexpr (!(rhythm && (j == 13 || j == 14))) {
+        // Slots 6 and 7 read their feedback level in slot cycles 3 and 4, before this run.
+        const uint32_t fb = j == 6   ? s.fb_pipe[1]
+                            : j == 7 ? s.fb_pipe[0]
+                                     : static_cast<uint32_t>((s.regC0_live[ch] >> 1) & 7);
+        if (fb) {
+            const int32_t sum = sign_extend13(s.fb_last[ch]) + sign_extend13(s.fb_prev[ch]);
+            mod = static_cast<uint32_t>(sum >> (9 - fb)) & 1023;
+        }
+    }
+    const uint32_t ph = phase + mod;
+    const bool negative = ph & 512;
+    const bool mirrored = ph & 256;
+    uint32_t index = ph & 255;
+    if (mirrored) index ^= 255;
+    const uint16_t log_sine = r.tab.log_sine[index];
+    const int wf = s.regE0_live[j] & 3;
+    const bool sign_wf = negative && wf == 0;
+    const bool gate_wf = !((wf == 1 && negative) || (wf == 3 && mirrored));
+    const uint32_t connect = s.regC0_live[ch] & 1u;
+    r.gate_pipe = (r.gate_pipe << 1) | (gate_wf ? 1 : 0);
+    r.sign_pipe = (r.sign_pipe << 1) | (sign_wf ? 1 : 0);
+    r.mute_pipe = (r.mute_pipe << 1) | (eg.silent ? 1 : 0);
+    r.connect_pipe = (r.connect_pipe << 1) | connect;
+    if constexpr (j == 4) {
+        r.logsin4 = log_sine;
+        r.eg_out4 = eg.attenuation;
+        return;
+    }
+
+    uint32_t att = log_sine + (static_cast<uint32_t>(eg.attenuation) << 3);
+    if (att & 4096) att = 4095;
+    const uint32_t exponent = r.tab.exponent[att & 255];
+    const uint32_t shift = (att >> 8) & 15;
+    if constexpr (left_in_pipe) {
+        r.exp3 = exponent;
+        r.shift3 = shift;
+        return;
+    }
+
+    uint32_t value = gate_wf ? (exponent << 1) >> shift : 0;
+    if (sign_wf) value ^= 8191;
+    if constexpr (rhythm && (j == 13 || j == 14)) {
+        r.carrier_mod[j % 3] = 0;  // the snare and cymbal take no modulation
+    } else if constexpr (!carrier) {
+        r.carrier_mod[j % 3] = connect ? 0 : value & 1023;
+        s.fb_prev[ch] = s.fb_last[ch];
+        s.fb_last[ch] = static_cast<uint16_t>(value & 0x1fff);
+    }
+    constexpr bool drum_out = rhythm && (j == 13 || j == 14);
+    const bool to_output = (connect || carrier || drum_out) && !(rhythm && j == 12);
+    if (!eg.silent && to_output) {
+        const int32_t add = sign_extend13(value) * (rhythm_slot ? 2 : 1);
+        if (j >= 5 && j <= 14)
+            r.sum_now += add;
+        else
+            r.sum_next += add;
+    }
+}
+
+// The output stage of slots 3 and 4, whose earlier stages the previous run left in the latches.
+inline void steady_pipe_tail(Opl2State& s, SteadyRun& r) {
+    // Slot 3 (channel 0 carrier): output at slot cycle 5.
+    uint32_t value =
+        (s.op_mute_pipe & 2) ? (static_cast<uint32_t>(s.op_exp) << 1) >> s.op_shift : 0;
+    if (s.op_sign_pipe & 2) value ^= 8191;
+    if (!(s.eg_mute_pipe & 2)) r.sum_now += sign_extend13(value);
+    // Slot 4 (channel 1 carrier): exponent at cycle 5, output at cycle 6.
+    uint32_t att = s.op_logsin + (static_cast<uint32_t>(s.eg_out) << 3);
+    if (att & 4096) att = 4095;
+    value = (s.op_mute_pipe & 1)
+                ? (static_cast<uint32_t>(r.tab.exponent[att & 255]) << 1) >> ((att >> 8) & 15)
+                : 0;
+    if (s.op_sign_pipe & 1) value ^= 8191;
+    if (!(s.eg_mute_pipe & 1)) r.sum_now += sign_extend13(value);
+}
+
+// One sample from the write point to the next in the steady state; returns the accumulator as
+// latched for the DAC on the way (at slot cycle 17).
+template <bool rhythm>
+int32_t run_steady_sample(Opl2State& s, const Tables& tab) {
+    clear_masked_flags(s);
+    SteadyRun r{tab};
+    r.noise = s.noise;
+    r.frame_globals(s);
+    r.sum_now = s.accumulator;
+    r.carrier_mod[2] = s.op_mod;  // slot 2's output, computed at cycle 4, for slot 5
+    r.gate_pipe = s.op_mute_pipe;
+    r.sign_pipe = s.op_sign_pipe;
+    r.mute_pipe = s.eg_mute_pipe;
+    r.connect_pipe = s.connect_pipe;
+    steady_pipe_tail(s, r);
+    steady_slot<5, rhythm>(s, r);
+    steady_slot<6, rhythm>(s, r);
+    steady_slot<7, rhythm>(s, r);
+    steady_slot<8, rhythm>(s, r);
+    steady_slot<9, rhythm>(s, r);
+    steady_slot<10, rhythm>(s, r);
+    steady_slot<11, rhythm>(s, r);
+    sample_events<12>(s, rhythm);
+    steady_slot<12, rhythm>(s, r);
+    sample_events<13>(s, rhythm);
+    steady_slot<13, rhythm>(s, r);
+    steady_slot<14, rhythm>(s, r);
+    const int32_t latched = r.sum_now & 0x3ffff;
+    steady_slot<15, rhythm>(s, r);
+    steady_slot<16, rhythm>(s, r);
+    sample_events<17>(s, rhythm);
+    steady_slot<17, rhythm>(s, r);
+    advance_lfo(s);
+    sample_events<0>(s, rhythm);
+    r.frame_globals(s);
+    steady_slot<0, rhythm>(s, r);
+    steady_slot<1, rhythm>(s, r);
+    steady_slot<2, rhythm>(s, r);
+    steady_slot<3, rhythm>(s, r);
+    steady_slot<4, rhythm>(s, r);
+
+    s.noise = r.noise;
+    s.accumulator = r.sum_next & 0x3ffff;
+    s.op_mod = static_cast<uint16_t>(r.carrier_mod[2]);
+    s.op_mute_pipe = static_cast<uint8_t>(r.gate_pipe);
+    s.op_sign_pipe = static_cast<uint8_t>(r.sign_pipe);
+    s.eg_mute_pipe = static_cast<uint8_t>(r.mute_pipe);
+    s.connect_pipe = static_cast<uint8_t>(r.connect_pipe);
+    s.op_logsin = static_cast<uint16_t>(r.logsin4);
+    s.eg_out = static_cast<uint16_t>(r.eg_out4);
+    s.op_exp = static_cast<uint16_t>(r.exp3);
+    s.op_shift = static_cast<uint8_t>(r.shift3);
+    // Feedback levels read in cycles 3 and 4 for slots 6 and 7.
+    s.fb_pipe = {static_cast<uint8_t>((s.regC0_live[kSlotChannel[7]] >> 1) & 7),
+                 static_cast<uint8_t>((s.regC0_live[kSlotChannel[6]] >> 1) & 7)};
+    return latched;
+}
+
+// One sample from the write point to the next by whichever path applies.
+int32_t run_sample(Opl2State& s, const Tables& tab) {
+    if (steady(s))
+        return (s.regBD & 0x20) ? run_steady_sample<true>(s, tab)
+                                : run_steady_sample<false>(s, tab);
+    run_cycles<kWriteCycle>(s, tab, std::make_integer_sequence<int, kAheadCycle - kWriteCycle>{});
+    const int32_t latched = s.accumulator;
+    run_cycles<kAheadCycle>(s, tab, std::make_integer_sequence<int, kNextOffset>{});
+    return latched;
+}
+
 }  // namespace
 
 Opl2::Opl2() {
@@ -542,6 +772,8 @@ Opl2::Opl2() {
 
 void Opl2::reset() {
     current_ = 0;
+    next_ = 1;
+    ahead_ = 2;
     Opl2State& now = state_at_write();
     now = Opl2State{};
     now.eg_state.fill(kRelease);
@@ -637,28 +869,23 @@ uint8_t Opl2::read_status() const {
 void Opl2::generate(std::span<int16_t> out) {
     // The reference renders show a sample 48 slot cycles after the write point that precedes it
     // (the die's pipeline latency, taken out so that a key-on shows in the same sample as in a
-    // plain emulator). So each sample is read from a copy of the chip that runs on to that point
-    // without the writes still to come. While no write arrives, that copy simply keeps running
-    // and also yields the state at the next write point on its way.
+    // plain emulator). So each sample is read from a copy of the chip two samples ahead, run
+    // without the writes still to come. While no write arrives, the copies simply move on: the
+    // one ahead runs a sample and the other two shift down, which costs one copy per sample.
     const Tables& tab = tables();
     for (int16_t& sample : out) {
-        if (ahead_valid_) {
-            current_ ^= 1;  // the state one sample on becomes the one writes land on
-            run_cycles<kAheadCycle>(ahead_, tab, std::make_integer_sequence<int, kNextOffset>{});
-            at_write_point_[current_ ^ 1] = ahead_;
-            run_cycles<kWriteCycle>(ahead_, tab,
-                                    std::make_integer_sequence<int, kSlots - kNextOffset>{});
-        } else {
-            Opl2State& now = state_at_write();
-            run_cycles<kWriteCycle>(now, tab, std::make_integer_sequence<int, kSlots>{});
-            ahead_ = now;
-            run_cycles<kWriteCycle>(ahead_, tab, std::make_integer_sequence<int, kSlots>{});
-            at_write_point_[current_ ^ 1] = ahead_;
-            run_cycles<kWriteCycle>(ahead_, tab,
-                                    std::make_integer_sequence<int, kLookAhead - kSlots>{});
+        if (!ahead_valid_) {
+            states_[next_] = states_[current_];
+            run_sample(states_[next_], tab);
+            states_[ahead_] = states_[next_];
+            run_sample(states_[ahead_], tab);
             ahead_valid_ = true;
         }
-        sample = dac_output(ahead_.accumulator);
+        const int spare = current_;
+        current_ = next_;
+        states_[spare] = states_[ahead_];
+        next_ = spare;
+        sample = dac_output(run_sample(states_[ahead_], tab));
     }
 }
 

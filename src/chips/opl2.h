@@ -127,18 +127,18 @@ class Opl2 {
     void generate(std::span<int16_t> out);   // the next out.size() native samples
 
     // The chip as of the last generated sample boundary; equal states give equal samples.
-    const Opl2State& state() const { return at_write_point_[current_]; }
+    const Opl2State& state() const { return states_[current_]; }
 
   private:
     static int16_t dac_output(int32_t sum);
 
-    Opl2State& state_at_write() { return at_write_point_[current_]; }
+    Opl2State& state_at_write() { return states_[current_]; }
 
-    // [current_]: the chip at the point where the next host write lands; the other: that state
-    // one sample on, valid while no write has arrived (handing over is a flip, not a copy).
-    std::array<Opl2State, 2> at_write_point_;
-    int current_ = 0;
-    Opl2State ahead_;  // a copy run on to the latch of the sample handed out last
+    // The chip at three write points: [current_] where the next host write lands, [next_] one
+    // sample on and [ahead_] two, run without the writes still to come (valid while none has
+    // arrived). The sample handed out is latched while the one ahead runs its next sample.
+    std::array<Opl2State, 3> states_;
+    int current_ = 0, next_ = 1, ahead_ = 2;
     bool ahead_valid_ = false;
 };
 
