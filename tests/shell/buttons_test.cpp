@@ -92,12 +92,25 @@ TEST(DeviceColumn, TheKeyboardAloneChoosesADevice) {
     EXPECT_TRUE(XoredIn(run.shot("home.png"), start, DeviceMark(2)));
 }
 
+// A press of the right button is no click on the main screen.
 TEST(DeviceColumn, TheRightButtonChoosesNothing) {
     BinaryRun run("wait idle\n" + Settle() + Shot("start.png") +
                   "move 112 14\nwait 2\ndown right\nwait 2\nup right\nwait idle\n" + Settle() +
                   Shot("end.png"));
     ASSERT_EQ(run.status(), 0) << run.err();
     EXPECT_EQ(run.shot("end.png"), run.shot("start.png"));
+}
+
+// Both buttons pressed in one instant: the left one is asked first, so it is a click.
+TEST(DeviceColumn, BothButtonsPressedAtOnceChooseTheDevice) {
+    GTEST_SKIP() << "src/pc mouse driver takes one host event per call: a right press scripted "
+                    "before a left one of the same instant is seen alone, the left one lost";
+    BinaryRun run("wait idle\n" + Settle() + Shot("start.png") +
+                  "move 112 14\nwait 2\ndown right\ndown left\nwait 2\nup left\nup right\n"
+                  "wait idle\n" +
+                  Settle() + Shot("both.png"));
+    ASSERT_EQ(run.status(), 0) << run.err();
+    EXPECT_TRUE(XoredIn(run.shot("both.png"), run.shot("start.png"), DeviceMark(2)));
 }
 
 TEST(ToggleIcons, EachIconFlipsItsOwnHighlightAndThePixelsBetweenThemDoNothing) {
