@@ -10,8 +10,8 @@
 # step runs twice: once to write the headless reference script, once live on the window.
 set -uo pipefail
 
-voxar=$1
-close_window=$2
+voxar=$(realpath "$1")
+close_window=$(realpath "$2")
 work=$(mktemp -d "${TMPDIR:-/tmp}/voxar-e2e.XXXXXX")
 scale=3  # with --square-pixels the picture fills the 960 x 600 window at exactly 3 x 3
 timeout_s=${E2E_TIMEOUT:-60}
@@ -97,8 +97,11 @@ mode=live
 export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/audio.raw"
 # SDL and the X libraries keep their allocations to the end of the process.
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
-(cd "$work" && exec "$voxar" --square-pixels --scale "$scale") >"$work/voxar.out" 2>"$work/voxar.err" &
-voxar_pid=$!
+start_voxar() {
+    (cd "$work" && exec "$voxar" --square-pixels --scale "$scale") >"$work/voxar.out" 2>"$work/voxar.err" &
+    voxar_pid=$!
+}
+start_voxar
 
 top_level_windows() {  # ids of the top-level windows named voxar
     xwininfo -root -children 2>/dev/null | awk '/"voxar"/ {print $1}'
@@ -138,16 +141,27 @@ has_question() { question=$(top_level_windows | grep -v "^$window\$" | head -1);
 wait_for "$timeout_s" has_question || fail "closing the window asked nothing"
 import -window "$question" "$work/question.png" 2>/dev/null
 echo "e2e: the close asks first"
+end_status() {  # waits for the program to end; its exit status in $status
+    for _ in $(seq $((timeout_s * 5))); do
+        kill -0 "$voxar_pid" 2>/dev/null || break
+        sleep 0.2
+    done
+    kill -0 "$voxar_pid" 2>/dev/null && return 1
+    wait "$voxar_pid"
+    status=$?
+    voxar_pid=""
+}
 xdotool windowfocus --sync "$question" key Return 2>/dev/null
-for _ in $(seq $((timeout_s * 5))); do
-    kill -0 "$voxar_pid" 2>/dev/null || break
-    sleep 0.2
-done
-kill -0 "$voxar_pid" 2>/dev/null && fail "answering Quit did not end the program"
-wait "$voxar_pid"
-status=$?
-voxar_pid=""
+end_status || fail "answering Quit did not end the program"
 [ "$status" = 0 ] || fail "the program ended with status $status"
 [ -s "$work/audio.raw" ] || fail "nothing reached the audio device"
 echo "e2e: quit ends with status 0"
+
+# --- with no song, closing the window ends the program at once, as QUIT does ---------------
+start_voxar
+wait_for "$timeout_s" has_window || fail "no window opened the second time"
+"$close_window" "$window" || fail "cannot send the close request"
+end_status || fail "closing the window with no song did not end the program"
+[ "$status" = 0 ] || fail "closing with no song ended with status $status"
+echo "e2e: with no song the close ends at once with status 0"
 echo "e2e: 1 passed, 0 failed"
