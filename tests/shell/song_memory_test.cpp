@@ -46,6 +46,26 @@ TEST(SongMemory, ANameIsStoredInUpperCaseAndPaddedWithZerosToTwentyBytes) {
     EXPECT_EQ(second, Padded("ABCD"));
 }
 
+// Instrument i's name is the first 20 bytes of its 64-byte record at 276 + 64 (i - 1).
+TEST(SongMemory, AnInstrumentNameIsStoredInItsOwnRecord) {
+    pc::Pc pc(VoxarConfig());
+    std::vector<uint8_t> song_name, first, second, third;
+    RunInProcess(pc, {{"wait idle\n" + kAdl + ClickArrow(kInstrumentCount, kUp, 3) +
+                           ClickArrow(kInstrument, kUp, 2) + kClickName +
+                           "type lead\nkey enter\nwait idle\n",
+                       [&](pc::Pc& m) {
+                           uint32_t song = SongAddress(m);
+                           song_name = Bytes(m, song, 20);
+                           first = Bytes(m, song + 276, 20);
+                           second = Bytes(m, song + 340, 20);
+                           third = Bytes(m, song + 404, 20);
+                       }}});
+    EXPECT_EQ(song_name, Padded(""));
+    EXPECT_EQ(first, Padded(""));
+    EXPECT_EQ(second, Padded("LEAD"));
+    EXPECT_EQ(third, Padded(""));
+}
+
 // Zero bytes inside a name are skipped, not taken as its end, when it is shown and edited.
 TEST(SongMemory, ANameWithZeroBytesInsideShowsAndEditsTheCharactersAroundThemJoined) {
     pc::Pc pc(VoxarConfig());
