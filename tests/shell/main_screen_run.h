@@ -18,7 +18,8 @@ namespace voxar::shell::testing {
 // so that a zone moved by mistake shows up here.
 inline constexpr int kUp = 0;
 inline constexpr int kDown = 1;
-enum Row : int {
+// The panel rows, top to bottom, each 11 lines high.
+enum PanelRow : int {
     kPosition = 0,
     kLength,
     kPattern,
@@ -30,7 +31,8 @@ enum Row : int {
     kDgVoice
 };
 
-// `click` in the middle of the zone, then wait until the program polls for input again.
+// A `click` at the point, then a wait until the program polls for input again; the others
+// click the middle of their zone.
 std::string Click(int x, int y);
 std::string ClickArrow(int row, int arrow, int times = 1);
 std::string ClickDevice(int device);                    // 1 SPK .. 6 GUS
