@@ -557,8 +557,25 @@ void run_cycles(Opl2State& s, const Tables& tab, std::integer_sequence<int, offs
 bool steady(const Opl2State& s) {
     // 01h bit 5 (waveform select enable) only gates writes; the other bits are test modes.
     return s.slot_dirty == 0 && s.channel_dirty == 0 && (s.test & 0xdf) == 0 && !s.csm_keyon &&
-           timers_idle(s);
+           (s.noise & 0x7fffff) != 0 && timers_idle(s);
 }
+
+// The noise LFSR (new bit = bit 22 ^ bit 8, shifted in at bit 0) stepped 18 times at once: the
+// first nine new bits take bit 8 from the old word, the next nine from the first new ones.
+// Never 0 from a non-zero word (the step is invertible), so the stuck-at-zero rule never applies.
+constexpr uint32_t noise_after_18_steps(uint32_t n) {
+    const uint32_t bits = ((n >> 5) ^ ((n << 9) & 0x3fe00) ^ (((n >> 14) ^ n) & 0x1ff)) & 0x3ffff;
+    return ((n << 18) | bits) & 0x7fffff;
+}
+
+constexpr uint32_t noise_stepped(uint32_t n, int steps) {
+    for (int k = 0; k < steps; ++k)
+        n = ((n << 1) | (((n >> 22) ^ (n >> 8)) & 1)) & 0x7fffff;
+    return n;
+}
+static_assert(noise_after_18_steps(0x201) == noise_stepped(0x201, 18));
+static_assert(noise_after_18_steps(0x7fffff) == noise_stepped(0x7fffff, 18));
+static_assert(noise_after_18_steps(0x123456) == noise_stepped(0x123456, 18));
 
 struct SteadyRun {
     const Tables& tab;
@@ -606,13 +623,11 @@ template <int j, bool rhythm>
     s.phase[j] = ((eg.key_on_edge ? 0 : old_phase) + increment) & 0x7ffff;
     uint32_t phase = (old_phase >> 9) & 1023;
 
-    const bool noise = (r.noise >> 22) & 1;
-    {
-        uint32_t bit = ((r.noise >> 22) ^ (r.noise >> 8)) & 1;
-        if ((r.noise & 0x7fffff) == 0) bit = 1;
-        r.noise = ((r.noise << 1) | bit) & 0x7fffff;
+    if constexpr (rhythm && (j == 13 || j == 16 || j == 17)) {
+        // The noise output in this slot cycle: bit 22 after the steps since cycle 5.
+        constexpr int steps_before = j - kWriteCycle;
+        phase = rhythm_phase<j>(s, (r.noise >> (22 - steps_before)) & 1);
     }
-    if constexpr (rhythm && (j == 13 || j == 16 || j == 17)) phase = rhythm_phase<j>(s, noise);
 
     // The phase input: a modulator's own feedback, a carrier's modulator output.
     uint32_t mod = 0;
@@ -638,27 +653,35 @@ template <int j, bool rhythm>
     const bool sign_wf = negative && wf == 0;
     const bool gate_wf = !((wf == 1 && negative) || (wf == 3 && mirrored));
     const uint32_t connect = s.regC0_live[ch] & 1u;
-    r.gate_pipe = (r.gate_pipe << 1) | (gate_wf ? 1 : 0);
-    r.sign_pipe = (r.sign_pipe << 1) | (sign_wf ? 1 : 0);
-    r.mute_pipe = (r.mute_pipe << 1) | (eg.silent ? 1 : 0);
-    r.connect_pipe = (r.connect_pipe << 1) | connect;
+    if constexpr (j >= 15 || j <= 4) {  // the 8 bits the pipe registers keep at the run's end
+        r.gate_pipe = (r.gate_pipe << 1) | (gate_wf ? 1 : 0);
+        r.sign_pipe = (r.sign_pipe << 1) | (sign_wf ? 1 : 0);
+        r.mute_pipe = (r.mute_pipe << 1) | (eg.silent ? 1 : 0);
+        r.connect_pipe = (r.connect_pipe << 1) | connect;
+    }
     if constexpr (j == 4) {
         r.logsin4 = log_sine;
         r.eg_out4 = eg.attenuation;
         return;
     }
 
-    uint32_t att = log_sine + (static_cast<uint32_t>(eg.attenuation) << 3);
-    if (att & 4096) att = 4095;
-    const uint32_t exponent = r.tab.exponent[att & 255];
-    const uint32_t shift = (att >> 8) & 15;
-    if constexpr (left_in_pipe) {
-        r.exp3 = exponent;
-        r.shift3 = shift;
-        return;
-    }
+    constexpr bool drum_out = rhythm && (j == 13 || j == 14);
+    // A carrier's output only reaches the sum, which a gated-off slot does not.
+    if (carrier && !left_in_pipe && eg.silent) return;
 
-    uint32_t value = gate_wf ? (exponent << 1) >> shift : 0;
+    uint32_t value = 0;
+    if (left_in_pipe || eg.attenuation < 0x1e0) {
+        uint32_t att = log_sine + (static_cast<uint32_t>(eg.attenuation) << 3);
+        if (att & 4096) att = 4095;
+        const uint32_t exponent = r.tab.exponent[att & 255];
+        const uint32_t shift = (att >> 8) & 15;
+        if constexpr (left_in_pipe) {
+            r.exp3 = exponent;
+            r.shift3 = shift;
+            return;
+        }
+        value = gate_wf ? (exponent << 1) >> shift : 0;
+    }  // else the exponent's shift is 15 and leaves nothing of the mantissa
     if (sign_wf) value ^= 8191;
     if constexpr (rhythm && (j == 13 || j == 14)) {
         r.carrier_mod[j % 3] = 0;  // the snare and cymbal take no modulation
@@ -667,7 +690,6 @@ template <int j, bool rhythm>
         s.fb_prev[ch] = s.fb_last[ch];
         s.fb_last[ch] = static_cast<uint16_t>(value & 0x1fff);
     }
-    constexpr bool drum_out = rhythm && (j == 13 || j == 14);
     const bool to_output = (connect || carrier || drum_out) && !(rhythm && j == 12);
     if (!eg.silent && to_output) {
         const int32_t add = sign_extend13(value) * (rhythm_slot ? 2 : 1);
@@ -701,7 +723,7 @@ template <bool rhythm>
 int32_t run_steady_sample(Opl2State& s, const Tables& tab) {
     clear_masked_flags(s);
     SteadyRun r{tab};
-    r.noise = s.noise;
+    r.noise = s.noise & 0x7fffff;
     r.frame_globals(s);
     r.sum_now = s.accumulator;
     r.carrier_mod[2] = s.op_mod;  // slot 2's output, computed at cycle 4, for slot 5
@@ -736,7 +758,7 @@ int32_t run_steady_sample(Opl2State& s, const Tables& tab) {
     steady_slot<3, rhythm>(s, r);
     steady_slot<4, rhythm>(s, r);
 
-    s.noise = r.noise;
+    s.noise = noise_after_18_steps(r.noise);
     s.accumulator = r.sum_next & 0x3ffff;
     s.op_mod = static_cast<uint16_t>(r.carrier_mod[2]);
     s.op_mute_pipe = static_cast<uint8_t>(r.gate_pipe);

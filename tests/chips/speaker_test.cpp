@@ -153,5 +153,21 @@ TEST(SpeakerTone, AnEdgeLandsAtItsTick) {
     EXPECT_GT(*std::max_element(v.begin() + 1000, v.begin() + 1040), 8000);
 }
 
+TEST(SpeakerTone, MoreChangesThanTheRingHoldsKeepTheLevelAfterThem) {
+    // A burst of 1-tick pulses longer than the change ring, ending high, all handed over before
+    // one render; then a fall 400 samples later must still show as a full fall.
+    SpeakerTone speaker;
+    const size_t burst = SpeakerTone::kMaxPendingChanges + 905;  // odd: the last change is high
+    for (size_t k = 0; k < burst; ++k)
+        speaker.set_input(k, k % 2 == 0);
+    const uint64_t fall = (1000 + 400) * SpeakerTone::kTicksPerSample;
+    std::vector<int16_t> v(1000);
+    speaker.generate(v);
+    speaker.set_input(fall, false);
+    std::vector<int16_t> after(800);
+    speaker.generate(after);
+    EXPECT_LT(after[420] - after[380], -20000);
+}
+
 }  // namespace
 }  // namespace voxar::chips
