@@ -181,6 +181,27 @@ inline EnvelopeStep envelope_step(Opl2State& s, bool keyon, const uint8_t* steps
         // Released to the bottom and still off: nothing moves, and the output is gated off.
         return {false, true, static_cast<uint16_t>((!kTestClear && (s.test & 0x01)) ? 0 : 0x1ff)};
     }
+    const int attenuation = p.ksl_tl + (tremolo & p.am_mask);
+    const int total = level + (attenuation & 0x1ff);
+    uint16_t out = ((attenuation | total) & 0x200) ? 0x1ff : static_cast<uint16_t>(total);
+    if (!kTestClear && (s.test & 0x01)) out = 0;
+
+    if (state != kAttack && !(keyon && state == kRelease)) {
+        // Decay, sustain or release with no key-on edge, the common case: the level climbs
+        // linearly by the step mask (quarter, half and whole steps of 4 are 1, 2 and 4), and a
+        // level at the bottom is gated off and held there.
+        const bool sl_reached = (level >> 4) == p.sustain;
+        const bool silent = (level & 0x1f8) == 0x1f8;
+        const bool linear = !silent && (state != kDecay || !sl_reached);
+        int next_state = kRelease;
+        if (keyon) next_state = (state == kDecay && sl_reached) ? kSustain : state;
+        const int mask = steps[p.rate_key[state]];
+        s.eg_state[slot] = static_cast<uint8_t>(next_state);
+        s.eg_level[slot] =
+            static_cast<uint16_t>(((silent ? 0x1ff : level) + (linear ? mask : 0)) & 0x1ff);
+        return {false, silent, out};
+    }
+
     const bool dokon = state == kRelease && keyon;
     const int rate_sel = dokon ? kAttack : state;
     const int mask = steps[p.rate_key[rate_sel]];
@@ -213,13 +234,6 @@ inline EnvelopeStep envelope_step(Opl2State& s, bool keyon, const uint8_t* steps
     if (mask & 4) delta |= add;
     s.eg_state[slot] = static_cast<uint8_t>(next_state);
     s.eg_level[slot] = static_cast<uint16_t>((base + delta) & 0x1ff);
-
-    const int attenuation = p.ksl_tl + (tremolo & p.am_mask);
-    bool overflow = attenuation & 0x200;
-    const int total = level + (attenuation & 0x1ff);
-    if (total & 0x200) overflow = true;
-    uint16_t out = overflow ? 0x1ff : static_cast<uint16_t>(total & 0x1ff);
-    if (!kTestClear && (s.test & 0x01)) out = 0;
     return {dokon, mute, out};
 }
 
@@ -554,6 +568,11 @@ void run_cycles(Opl2State& s, const Tables& tab, std::integer_sequence<int, offs
 // cycle 5) to the next, like the slot cycles it replaces, and leaves the latches as they would be
 // there: slots 3 and 4 of the next sample are still in the pipe.
 
+// Per waveform and phase quarter (phase bits 9..8): bit 0 the output passes the gate, bit 1 it
+// is negated. Sine; half sine (negative half gated off); abs sine; pulse sine (2nd and 4th
+// quarters gated off).
+constexpr uint8_t kWaveGateSign[4][4] = {{1, 1, 3, 3}, {1, 1, 0, 0}, {1, 1, 1, 1}, {1, 0, 1, 0}};
+
 bool steady(const Opl2State& s) {
     // 01h bit 5 (waveform select enable) only gates writes; the other bits are test modes.
     return s.slot_dirty == 0 && s.channel_dirty == 0 && (s.test & 0xdf) == 0 && !s.csm_keyon &&
@@ -644,14 +663,11 @@ template <int j, bool rhythm>
         }
     }
     const uint32_t ph = phase + mod;
-    const bool negative = ph & 512;
-    const bool mirrored = ph & 256;
-    uint32_t index = ph & 255;
-    if (mirrored) index ^= 255;
+    const uint32_t index = (ph & 256) ? ~ph & 255 : ph & 255;  // the second quarter mirrored
     const uint16_t log_sine = r.tab.log_sine[index];
-    const int wf = s.regE0_live[j] & 3;
-    const bool sign_wf = negative && wf == 0;
-    const bool gate_wf = !((wf == 1 && negative) || (wf == 3 && mirrored));
+    const uint8_t wave = kWaveGateSign[s.regE0_live[j] & 3][(ph >> 8) & 3];
+    const bool gate_wf = wave & 1;
+    const bool sign_wf = wave & 2;
     const uint32_t connect = s.regC0_live[ch] & 1u;
     if constexpr (j >= 15 || j <= 4) {  // the 8 bits the pipe registers keep at the run's end
         r.gate_pipe = (r.gate_pipe << 1) | (gate_wf ? 1 : 0);
