@@ -1,4 +1,4 @@
-// desktop_bench [SECONDS] [LOG]: a stand-in program on the desktop frontend for SECONDS of
+// desktop_bench [SECONDS] [LOG] [LATENCY_MS]: a stand-in program on the desktop frontend for SECONDS of
 // virtual time (default 60): it sets mode 13h, changes the picture every frame and replays an
 // OPL2 register log (`<sample> <reg> <val>` at 49716 Hz, looped) to the audio device. Prints the
 // frame rate in real time, the longest wall-clock gap between two retraces, the presents, the
@@ -93,6 +93,7 @@ int main(int argc, char** argv) {
 
     pc::Pc pc;
     host::sdl::SdlSettings settings;
+    if (argc > 3) settings.audio_latency_ms = std::stoi(argv[3]);
     std::string error;
     auto frontend = host::sdl::SdlFrontend::Create(pc, settings, "desktop_bench", error);
     if (!frontend) {

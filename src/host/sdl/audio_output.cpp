@@ -42,7 +42,7 @@ std::unique_ptr<AudioOutput> AudioOutput::Open(std::string& error) {
     }
     output->rate_hz_ = have.freq;
     output->buffer_samples_ = have.samples;
-    output->resampler_ = Resampler::Create(kOplSampleRateHz, have.freq, error);
+    output->resampler_ = StreamResampler::Create(kOplSampleRateHz, have.freq, error);
     if (!output->resampler_) return nullptr;
     output->ring_ = std::make_unique<SpscRing>(kRingSamples);
     output->resampled_.reserve(4096);

@@ -15,6 +15,7 @@
 
 #include "host/resampler.h"
 #include "host/sdl/spsc_ring.h"
+#include "host/sdl/stream_resampler.h"
 
 namespace voxar::host::sdl {
 
@@ -62,7 +63,7 @@ class AudioOutput {
     SDL_AudioDeviceID device_ = 0;
     int rate_hz_ = 0;
     int buffer_samples_ = 0;
-    std::optional<Resampler> resampler_;
+    std::optional<StreamResampler> resampler_;
     std::unique_ptr<SpscRing> ring_;
     std::vector<float> resampled_;
     uint64_t written_ = 0;  // emulation thread only

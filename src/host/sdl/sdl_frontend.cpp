@@ -21,8 +21,10 @@ namespace {
 constexpr uint8_t kPictureMode = 0x13;
 // One VGA frame: 800 x 449 dots at 25.175 MHz.
 constexpr std::chrono::microseconds kFramePeriod{14268};
-// Margin for the emulation's own work between a wake-up and the samples it writes.
-constexpr std::chrono::microseconds kWorkMargin{2000};
+// What the resampler holds back and the device's own jitter add on top of the target.
+constexpr std::chrono::microseconds kLatencyMargin{5000};
+// The least the ring keeps beyond the device's buffer, for the emulation's work at a wake-up.
+constexpr std::chrono::microseconds kUnderrunMargin{2000};
 // The audio device counts as stopped when its callback has not run for this long.
 constexpr std::chrono::milliseconds kAudioSilentLimit{250};
 // No single sleep longer than a few frames: events keep flowing even if the estimate is off.
@@ -54,7 +56,8 @@ SdlFrontend::SdlFrontend(pc::Pc& pc, const SdlSettings& settings, std::string ti
         AudioStats s = audio_->stats();
         std::chrono::microseconds device_buffer{static_cast<int64_t>(s.device_buffer_samples) *
                                                 1'000'000 / s.device_rate_hz};
-        audio_target_ = std::max(budget - kFramePeriod - kWorkMargin, device_buffer + kWorkMargin);
+        audio_target_ =
+            std::max(budget - kFramePeriod - kLatencyMargin, device_buffer + kUnderrunMargin);
     }
     SDL_StartTextInput();
 }

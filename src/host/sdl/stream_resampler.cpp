@@ -1,0 +1,48 @@
+#include "host/sdl/stream_resampler.h"
+
+#include <soxr.h>
+
+namespace voxar::host::sdl {
+
+namespace {
+// 2^10-point transforms: the filter's own length still fits, the blocks stay short.
+constexpr unsigned kLog2BlockSize = 10;
+}  // namespace
+
+void StreamResampler::Free::operator()(soxr* s) const {
+    soxr_delete(s);
+}
+
+std::optional<StreamResampler> StreamResampler::Create(double input_hz, double output_hz,
+                                                       std::string& error) {
+    soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_FLOAT32_I);
+    soxr_quality_spec_t quality = soxr_quality_spec(SOXR_HQ, 0);
+    soxr_runtime_spec_t runtime = soxr_runtime_spec(1);
+    runtime.log2_large_dft_size = kLog2BlockSize;
+    soxr_error_t failure = nullptr;
+    soxr* s = soxr_create(input_hz, output_hz, 1, &failure, &io, &quality, &runtime);
+    if (failure != nullptr || s == nullptr) {
+        error = std::string("libsoxr: ") + (failure != nullptr ? failure : "cannot resample");
+        if (s != nullptr) soxr_delete(s);
+        return std::nullopt;
+    }
+    return StreamResampler(s, output_hz / input_hz);
+}
+
+void StreamResampler::push(std::span<const float> input, std::vector<float>& out) {
+    const float* data = input.data();
+    size_t count = input.size();
+    size_t room = static_cast<size_t>(static_cast<double>(count) * ratio_) + 1024;
+    for (;;) {
+        size_t start = out.size();
+        out.resize(start + room);
+        size_t used = 0, made = 0;
+        soxr_process(soxr_.get(), data, count, &used, out.data() + start, room, &made);
+        out.resize(start + made);
+        data += used;
+        count -= used;
+        if (count == 0 && made < room) return;
+    }
+}
+
+}  // namespace voxar::host::sdl
