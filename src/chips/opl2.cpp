@@ -908,10 +908,12 @@ void Opl2::generate(std::span<int16_t> out) {
     // The reference renders show a sample 48 slot cycles after the write point that precedes it
     // (the die's pipeline latency, taken out so that a key-on shows in the same sample as in a
     // plain emulator). So each sample is read from a copy of the chip two samples ahead, run
-    // without the writes still to come. While no write arrives, the copies simply move on: the
-    // one ahead runs a sample and the other two shift down, which costs one copy per sample.
+    // without the writes still to come. Writes only come between calls, so the states at the two
+    // write points behind it are only needed as of the end of this call: they are copied from
+    // the one ahead as it passes them, in the last two samples.
     const Tables& tab = tables();
-    for (int16_t& sample : out) {
+    const size_t n = out.size();
+    for (size_t k = 0; k < n; ++k) {
         if (!ahead_valid_) {
             states_[next_] = states_[current_];
             run_sample(states_[next_], tab);
@@ -919,11 +921,13 @@ void Opl2::generate(std::span<int16_t> out) {
             run_sample(states_[ahead_], tab);
             ahead_valid_ = true;
         }
-        const int spare = current_;
-        current_ = next_;
-        states_[spare] = states_[ahead_];
-        next_ = spare;
-        sample = dac_output(run_sample(states_[ahead_], tab));
+        if (k + 2 == n) {
+            states_[current_] = states_[ahead_];  // where the writes after this call land
+        } else if (k + 1 == n) {
+            if (n == 1) std::swap(current_, next_);  // one sample on: the next one is current
+            states_[next_] = states_[ahead_];
+        }
+        out[k] = dac_output(run_sample(states_[ahead_], tab));
     }
 }
 

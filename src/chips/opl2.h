@@ -136,7 +136,8 @@ class Opl2 {
 
     // The chip at three write points: [current_] where the next host write lands, [next_] one
     // sample on and [ahead_] two, run without the writes still to come (valid while none has
-    // arrived). The sample handed out is latched while the one ahead runs its next sample.
+    // arrived). The sample handed out is latched while the one ahead runs its next sample; the
+    // other two are brought up to date at the end of each generate call.
     std::array<Opl2State, 3> states_;
     int current_ = 0, next_ = 1, ahead_ = 2;
     bool ahead_valid_ = false;
