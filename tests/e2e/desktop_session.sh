@@ -97,11 +97,11 @@ mode=live
 export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/audio.raw"
 # SDL and the X libraries keep their allocations to the end of the process.
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
-start_voxar() {
-    (cd "$work" && exec "$voxar" --square-pixels --scale "$scale") >"$work/voxar.out" 2>"$work/voxar.err" &
+start_voxar() {  # options...
+    (cd "$work" && exec "$voxar" "$@") >"$work/voxar.out" 2>"$work/voxar.err" &
     voxar_pid=$!
 }
-start_voxar
+start_voxar --square-pixels --scale "$scale"
 
 top_level_windows() {  # ids of the top-level windows named voxar
     xwininfo -root -children 2>/dev/null | awk '/"voxar"/ {print $1}'
@@ -157,9 +157,12 @@ end_status || fail "answering Quit did not end the program"
 [ -s "$work/audio.raw" ] || fail "nothing reached the audio device"
 echo "e2e: quit ends with status 0"
 
-# --- with no song, closing the window ends the program at once, as QUIT does ---------------
+# --- with no song, closing the window ends the program at once, as QUIT does ----------------
+# This time with the default window: 4:3 at 960 x 720.
 start_voxar
 wait_for "$timeout_s" has_window || fail "no window opened the second time"
+size=$(xwininfo -id "$window" | awk '/Width:/ {w = $2} /Height:/ {h = $2} END {print w "x" h}')
+[ "$size" = 960x720 ] || fail "the default window is $size, not 960x720"
 "$close_window" "$window" || fail "cannot send the close request"
 end_status || fail "closing the window with no song did not end the program"
 [ "$status" = 0 ] || fail "closing with no song ended with status $status"
