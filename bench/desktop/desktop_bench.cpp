@@ -1,8 +1,8 @@
-// desktop_bench [SECONDS] [LOG] [LATENCY_MS]: a stand-in program on the desktop frontend for SECONDS of
-// virtual time (default 60): it sets mode 13h, changes the picture every frame and replays an
-// OPL2 register log (`<sample> <reg> <val>` at 49716 Hz, looped) to the audio device. Prints the
-// frame rate in real time, the longest wall-clock gap between two retraces, the presents, the
-// audio underruns and the write-to-first-sample latency.
+// desktop_bench [SECONDS] [LOG] [LATENCY_MS]: a stand-in program on the desktop frontend for
+// SECONDS of virtual time (default 60): it sets mode 13h, changes the picture every frame and
+// replays an OPL2 register log (`<sample> <reg> <val>` at 49716 Hz, looped) to the audio device.
+// Prints the frame rate in real time, the longest wall-clock gap between two retraces, the
+// presents, the audio underruns and the write-to-first-sample latency.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
