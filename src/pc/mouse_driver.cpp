@@ -16,11 +16,11 @@ void MouseDriver::clamp() {
 }
 
 void MouseDriver::move_to(int x, int y) {
-    pending_.push_back({true, x, y, MouseButton::kLeft, false});
+    pending_.push_back({pc_.now(), true, x, y, MouseButton::kLeft, false});
 }
 
 void MouseDriver::set_button(MouseButton button, bool down) {
-    pending_.push_back({false, 0, 0, button, down});
+    pending_.push_back({pc_.now(), false, 0, 0, button, down});
 }
 
 void MouseDriver::apply(const HostEvent& event) {
@@ -44,11 +44,23 @@ void MouseDriver::apply(const HostEvent& event) {
     buttons_ = static_cast<uint16_t>(down ? buttons_ | bit : buttons_ & ~bit);
 }
 
-void MouseDriver::service(Registers& r) {
-    if (!pending_.empty()) {
-        apply(pending_.front());
+// Everything from earlier instants, and the latest instant up to a button change that follows a
+// movement of that same instant.
+void MouseDriver::take_host_events() {
+    if (pending_.empty()) return;
+    const uint64_t latest = pending_.back().instant;
+    bool moved_now = false;
+    while (!pending_.empty()) {
+        const HostEvent& e = pending_.front();
+        if (e.instant == latest && !e.is_move && moved_now) return;
+        if (e.instant == latest && e.is_move) moved_now = true;
+        apply(e);
         pending_.pop_front();
     }
+}
+
+void MouseDriver::service(Registers& r) {
+    take_host_events();
     switch (r.ax) {
         case 0x0000:
             min_x_ = 0, max_x_ = 639, min_y_ = 0, max_y_ = 399;

@@ -10,11 +10,11 @@
 //   7 / 8: horizontal / vertical range CX..DX (swapped when reversed; the pointer is moved in)
 // Without a driver the vector leads to a bare IRET, so a reset finds AX unchanged (0).
 //
-// The host's movements and button changes reach the driver the way a mouse's packets do, one at
-// a time: every call into the driver first takes at most one of them. A move and a press that the
-// host delivers in the same instant (one frame of real input, or a script's click) are therefore
-// seen in their order, and a program that reads the position before the press counts finds the
-// press where the pointer went.
+// The host's movements and button changes reach the driver as they happen, with one exception: a
+// button change that follows a movement in the same instant (one frame of real input, or a
+// script's click) waits for the next driver call. A human's move comes before the click; a
+// program that reads the position and then the press counts thus finds the press where the
+// pointer went, whatever call the instant fell between.
 #include <array>
 #include <cstdint>
 #include <deque>
@@ -43,6 +43,7 @@ class MouseDriver {
 
   private:
     struct HostEvent {
+        uint64_t instant = 0;  // the tick the host delivered it
         bool is_move = true;
         int x = 0, y = 0;
         MouseButton button = MouseButton::kLeft;
@@ -51,6 +52,7 @@ class MouseDriver {
     void service(Registers& regs);
     void clamp();
     void apply(const HostEvent& event);
+    void take_host_events();
 
     struct PressRecord {
         uint16_t count = 0;

@@ -103,8 +103,6 @@ TEST(DeviceColumn, TheRightButtonChoosesNothing) {
 
 // Both buttons pressed in one instant: the left one is asked first, so it is a click.
 TEST(DeviceColumn, BothButtonsPressedAtOnceChooseTheDevice) {
-    GTEST_SKIP() << "src/pc mouse driver takes one host event per call: a right press scripted "
-                    "before a left one of the same instant is seen alone, the left one lost";
     BinaryRun run("wait idle\n" + Settle() + Shot("start.png") +
                   "move 112 14\nwait 2\ndown right\ndown left\nwait 2\nup left\nup right\n"
                   "wait idle\n" +

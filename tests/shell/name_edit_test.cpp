@@ -68,9 +68,6 @@ TEST(NameField, EachInstrumentHasANameOfItsOwnBesideTheSong) {
 // The edit reads the keyboard alone; a click made meanwhile is dropped with the press counts
 // when the loop next waits for an event.
 TEST(NameField, ClicksMadeWhileTheNameIsEditedAreDropped) {
-    GTEST_SKIP()
-        << "src/pc mouse driver keeps host presses queued until the program next calls "
-           "it, so a press made while nothing reads the mouse survives PollEvent's discard";
     BinaryRun run("wait idle\n" + kAdl + kClickName + ClickArrow(kLength, kUp) +
                   "type a\nkey enter\nwait idle\n" + Settle() + Shot("end.png"));
     ASSERT_EQ(run.status(), 0) << run.err();
