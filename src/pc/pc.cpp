@@ -137,9 +137,7 @@ void Pc::call_routine(FarPointer target, Registers& regs) {
         (target.offset - kRoutineBase) % 4 == 0) {
         size_t index = (target.offset - kRoutineBase) / 4u;
         if (index < routines_.size()) {
-            // Copy: a routine may install further routines while it runs.
-            Routine routine = routines_[index];
-            routine(regs);
+            routines_[index](regs);
             return;
         }
     }

@@ -4,6 +4,7 @@
 // everything. A program runs on the host thread and touches the machine only through cpu() and
 // memory(); time passes only when it does so, at the fixed costs of timing.h.
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <string>
@@ -122,7 +123,7 @@ class Pc {
     std::unique_ptr<Dos> dos_;
     std::unique_ptr<MouseDriver> mouse_;
     std::unique_ptr<XmsDriver> xms_;
-    std::vector<Routine> routines_;
+    std::deque<Routine> routines_;  // stable: a routine may install others while it runs
     Frontend* frontend_ = nullptr;
 
     Tick now_ = 0;
