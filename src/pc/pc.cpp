@@ -157,14 +157,13 @@ void Pc::update_speaker(Tick tick) {
 }
 
 Tick Pc::next_event() const {
-    return std::min(pit_.next_rising_edge(0), retrace_start(retraces_ + 1));
+    return std::min(pit_.next_rising_edge(0), next_retrace_);
 }
 
 void Pc::run_until(Tick target) {
     for (;;) {
         Tick edge = pit_.next_rising_edge(0);
-        Tick retrace = retrace_start(retraces_ + 1);
-        Tick next = std::min(edge, retrace);
+        Tick next = std::min(edge, next_retrace_);
         if (next > target) break;
         now_ = std::max(now_, next);
         if (edge == next) {
@@ -172,6 +171,7 @@ void Pc::run_until(Tick target) {
             deliver_interrupts();
         } else {
             retraces_ += 1;
+            next_retrace_ = retrace_start(retraces_ + 1);
             if (frontend_) frontend_->on_retrace(retraces_);
             deliver_interrupts();  // a frontend call may have left a request behind
         }

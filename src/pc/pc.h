@@ -128,6 +128,7 @@ class Pc {
 
     Tick now_ = 0;
     uint64_t retraces_ = 0;
+    Tick next_retrace_ = retrace_start(1);
     bool interrupt_flag_ = true;
     bool flat_limits_ = false;
     uint8_t port61_ = 0;  // bits 0-3 as last written

@@ -18,6 +18,7 @@ class Pic {
     // The line the CPU should take now (IF permitting), if any: the highest priority request
     // that is unmasked and not blocked by an equal or higher priority in service.
     std::optional<int> ready() const {
+        if ((irr_ & ~imr_) == 0) return std::nullopt;  // the common case, asked after every OUT
         for (int line = 0; line < 8; ++line) {
             uint8_t bit = static_cast<uint8_t>(1u << line);
             if (isr_ & bit) return std::nullopt;

@@ -24,6 +24,7 @@ void Pit::set_out(int channel, Tick tick, bool high) {
 // the reload that ends the low CLK.
 void Pit::step_phase(int channel) {
     Channel& c = channels_[channel];
+    c.edge_known = false;
     Tick boundary = c.phase_start + phase_length(c, c.high_phase, c.period);
     bool reload = c.mode == 3 || !c.high_phase;
     if (reload && c.pending != 0) {
@@ -44,8 +45,7 @@ void Pit::advance_to(Tick t) {
     }
 }
 
-Tick Pit::next_rising_edge(int channel) const {
-    Channel c = channels_[channel];
+Tick Pit::compute_next_rising_edge(const Channel& c) {
     if (!c.counting || !c.gate) return kNever;
     Tick end = c.phase_start + phase_length(c, c.high_phase, c.period);
     if (!c.high_phase) return end;
@@ -55,6 +55,7 @@ Tick Pit::next_rising_edge(int channel) const {
 }
 
 void Pit::load_count(Channel& c, Tick now, uint32_t count) {
+    c.edge_known = false;
     c.count = count;
     if (!c.counting) {
         // The count enters the counting element on the next CLK, with OUT high.
@@ -81,6 +82,7 @@ void Pit::write_control(Tick now, uint8_t value) {
         }
         return;
     }
+    c.edge_known = false;
     c.access = access;
     c.mode = (value >> 1) & 7;
     if (c.mode > 5) c.mode -= 4;  // 110 and 111 are modes 2 and 3
@@ -152,6 +154,7 @@ void Pit::set_gate(Tick now, int channel, bool high) {
     advance_to(now);
     Channel& c = channels_[channel];
     if (c.gate == high) return;
+    c.edge_known = false;
     c.gate = high;
     if (!high) {
         // Counting stops and OUT is forced high in modes 2 and 3.

@@ -41,8 +41,16 @@ class Pit {
     void set_gate(Tick now, int channel, bool high);
 
     bool output(int channel) const { return channels_[channel].out; }
-    // The tick of the next rising edge of OUT, or kNever.
-    Tick next_rising_edge(int channel) const;
+    // The tick of the next rising edge of OUT, or kNever. Asked before every step of the clock,
+    // so it is kept until the channel changes.
+    Tick next_rising_edge(int channel) const {
+        const Channel& c = channels_[channel];
+        if (!c.edge_known) {
+            c.next_edge = compute_next_rising_edge(c);
+            c.edge_known = true;
+        }
+        return c.next_edge;
+    }
 
     static constexpr Tick kNever = ~Tick{0};
 
@@ -63,7 +71,10 @@ class Pit {
         bool gate = true;
         bool high_phase = true;  // which part of the period the counter is in
         Tick phase_start = 0;    // tick at which the current phase began
+        mutable bool edge_known = false;
+        mutable Tick next_edge = 0;
     };
+    static Tick compute_next_rising_edge(const Channel& c);
 
     static Tick phase_length(const Channel& c, bool high_phase, uint32_t period);
     static uint16_t live_value(const Channel& c, Tick now);
