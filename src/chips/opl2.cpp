@@ -618,18 +618,21 @@ struct SteadyRun {
 
 // Slot j's stage one (envelope, phase, log-sine) and, unless it is left in the pipe, stages two
 // and three (exponent, output).
-template <int j, bool rhythm>
+template <int j, bool rhythm, bool idle>
 [[gnu::always_inline]] inline void steady_slot(Opl2State& s, SteadyRun& r) {
     constexpr int ch = kSlotChannel[j];
     constexpr bool carrier = is_carrier(j);
     constexpr bool rhythm_slot = rhythm && j >= 12;
     constexpr bool left_in_pipe = j == 3 || j == 4;  // its later stages fall in the next run
 
-    bool keyon = s.regB0_live[ch] & 0x20;
-    if constexpr (rhythm_slot) {
-        if (s.regBD & kRhythmKey[j - 12]) keyon = true;
+    EnvelopeStep eg{false, true, 0x1ff};  // idle: released to the bottom, key off, gated
+    if constexpr (!idle) {
+        bool keyon = s.regB0_live[ch] & 0x20;
+        if constexpr (rhythm_slot) {
+            if (s.regBD & kRhythmKey[j - 12]) keyon = true;
+        }
+        eg = envelope_step<j, true>(s, keyon, r.steps, r.tremolo);
     }
-    const EnvelopeStep eg = envelope_step<j, true>(s, keyon, r.steps, r.tremolo);
 
     const uint8_t r20 = s.reg20_live[j];
     uint32_t increment = s.params[j].increment;
@@ -735,7 +738,7 @@ inline void steady_pipe_tail(Opl2State& s, SteadyRun& r) {
 
 // One sample from the write point to the next in the steady state; returns the accumulator as
 // latched for the DAC on the way (at slot cycle 17).
-template <bool rhythm>
+template <bool rhythm, bool idle>
 int32_t run_steady_sample(Opl2State& s, const Tables& tab) {
     clear_masked_flags(s);
     SteadyRun r{tab};
@@ -747,32 +750,32 @@ int32_t run_steady_sample(Opl2State& s, const Tables& tab) {
     r.sign_pipe = s.op_sign_pipe;
     r.mute_pipe = s.eg_mute_pipe;
     r.connect_pipe = s.connect_pipe;
-    steady_pipe_tail(s, r);
-    steady_slot<5, rhythm>(s, r);
-    steady_slot<6, rhythm>(s, r);
-    steady_slot<7, rhythm>(s, r);
-    steady_slot<8, rhythm>(s, r);
-    steady_slot<9, rhythm>(s, r);
-    steady_slot<10, rhythm>(s, r);
-    steady_slot<11, rhythm>(s, r);
+    if constexpr (!idle) steady_pipe_tail(s, r);  // idle: both slots were gated off
+    steady_slot<5, rhythm, idle>(s, r);
+    steady_slot<6, rhythm, idle>(s, r);
+    steady_slot<7, rhythm, idle>(s, r);
+    steady_slot<8, rhythm, idle>(s, r);
+    steady_slot<9, rhythm, idle>(s, r);
+    steady_slot<10, rhythm, idle>(s, r);
+    steady_slot<11, rhythm, idle>(s, r);
     sample_events<12>(s, rhythm);
-    steady_slot<12, rhythm>(s, r);
+    steady_slot<12, rhythm, idle>(s, r);
     sample_events<13>(s, rhythm);
-    steady_slot<13, rhythm>(s, r);
-    steady_slot<14, rhythm>(s, r);
+    steady_slot<13, rhythm, idle>(s, r);
+    steady_slot<14, rhythm, idle>(s, r);
     const int32_t latched = r.sum_now & 0x3ffff;
-    steady_slot<15, rhythm>(s, r);
-    steady_slot<16, rhythm>(s, r);
+    steady_slot<15, rhythm, idle>(s, r);
+    steady_slot<16, rhythm, idle>(s, r);
     sample_events<17>(s, rhythm);
-    steady_slot<17, rhythm>(s, r);
+    steady_slot<17, rhythm, idle>(s, r);
     advance_lfo(s);
     sample_events<0>(s, rhythm);
     r.frame_globals(s);
-    steady_slot<0, rhythm>(s, r);
-    steady_slot<1, rhythm>(s, r);
-    steady_slot<2, rhythm>(s, r);
-    steady_slot<3, rhythm>(s, r);
-    steady_slot<4, rhythm>(s, r);
+    steady_slot<0, rhythm, idle>(s, r);
+    steady_slot<1, rhythm, idle>(s, r);
+    steady_slot<2, rhythm, idle>(s, r);
+    steady_slot<3, rhythm, idle>(s, r);
+    steady_slot<4, rhythm, idle>(s, r);
 
     s.noise = noise_after_18_steps(r.noise);
     s.accumulator = r.sum_next & 0x3ffff;
@@ -791,11 +794,32 @@ int32_t run_steady_sample(Opl2State& s, const Tables& tab) {
     return latched;
 }
 
+// A steady sample in which no slot can sound or move its envelope: every slot released to the
+// bottom with its key off (a slot in attack, even a silent one, is not idle: it leaves -1 in the
+// output), and slots 3 and 4, whose output falls in this sample, gated off in the last one. Only
+// the counters and the phases move, and the modulators' feedback history, which holds the sign
+// of their gated output (0 or -1).
+bool all_slots_idle(const Opl2State& s) {
+    for (int ch = 0; ch < Opl2State::kChannels; ++ch)
+        if (s.regB0_live[ch] & 0x20) return false;
+    if ((s.regBD & 0x20) && (s.regBD & 0x1f)) return false;
+    if ((s.eg_mute_pipe & 3) != 3) return false;
+    bool all_off = true;
+    for (int slot = 0; slot < kSlots; ++slot)
+        all_off &= s.eg_state[slot] == kRelease && s.eg_level[slot] == 0x1ff;
+    return all_off;
+}
+
 // One sample from the write point to the next by whichever path applies.
 int32_t run_sample(Opl2State& s, const Tables& tab) {
-    if (steady(s))
-        return (s.regBD & 0x20) ? run_steady_sample<true>(s, tab)
-                                : run_steady_sample<false>(s, tab);
+    if (steady(s)) {
+        const bool rhythm = s.regBD & 0x20;
+        if (all_slots_idle(s))
+            return rhythm ? run_steady_sample<true, true>(s, tab)
+                          : run_steady_sample<false, true>(s, tab);
+        return rhythm ? run_steady_sample<true, false>(s, tab)
+                      : run_steady_sample<false, false>(s, tab);
+    }
     run_cycles<kWriteCycle>(s, tab, std::make_integer_sequence<int, kAheadCycle - kWriteCycle>{});
     const int32_t latched = s.accumulator;
     run_cycles<kAheadCycle>(s, tab, std::make_integer_sequence<int, kNextOffset>{});

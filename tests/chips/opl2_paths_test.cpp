@@ -91,5 +91,67 @@ TEST(Opl2Paths, FastPathMatchesSlotCycles) {
     }
 }
 
+// The whole chip apart from 01h, which tells the two chips apart.
+Opl2State without_test(Opl2State s) {
+    s.test = 0;
+    return s;
+}
+
+// Idle stretches: a random program played, every key let go with fast releases so each slot
+// falls to the bottom, the chip left silent for a while (the idle samples, in which only the
+// counters, phases and feedback history move), then keyed on again. Some rounds leave a slot in
+// a silent attack (AR 0), which must not count as idle. Samples and the whole state must match.
+TEST(Opl2Paths, IdleStretchesMatchSlotCycles) {
+    static constexpr int kOffsets[18] = {0,  1,  2,  3,  4,  5,  8,  9,  10,
+                                         11, 12, 13, 16, 17, 18, 19, 20, 21};
+    for (const Program p : {Program{"melodic", false, 0x20}, Program{"rhythm", true, 0x20}}) {
+        Opl2 a, b;
+        a.write(0x01, p.test);
+        b.write(0x01, p.test | kNoFastPath);
+        auto both = [&](uint8_t reg, uint8_t value) {
+            a.write(reg, value);
+            b.write(reg, value);
+        };
+        std::mt19937 rng(49716);
+        std::vector<int16_t> out_a(64), out_b(64);
+        auto run_and_compare = [&](const char* phase, int round) {
+            const auto n = 1 + rng() % 64;
+            a.generate(std::span(out_a).first(n));
+            b.generate(std::span(out_b).first(n));
+            ASSERT_EQ(out_a, out_b) << p.name << ", " << phase << ", round " << round;
+            ASSERT_EQ(without_test(a.state()), without_test(b.state()))
+                << p.name << ", " << phase << ", round " << round;
+        };
+        int silent_rounds = 0;
+        for (int round = 0; round < 40; ++round) {
+            // Play (and key on again after the previous silence).
+            for (int block = 0; block < 30; ++block) {
+                for (int w = static_cast<int>(rng() % 4); w > 0; --w)
+                    write_random(rng, a, b, p.rhythm);
+                ASSERT_NO_FATAL_FAILURE(run_and_compare("playing", round));
+            }
+            // Let go: fastest release on every slot, keys and drums off; the F-numbers, feedback
+            // and waveforms stay, so the phases and feedback history keep moving.
+            for (const int off : kOffsets)
+                both(static_cast<uint8_t>(0x80 + off), static_cast<uint8_t>(rng() & 0xf0) | 0x0f);
+            for (uint8_t ch = 0; ch < 9; ++ch)
+                both(static_cast<uint8_t>(0xb0 + ch), static_cast<uint8_t>(rng() & 0x1f));
+            both(0xbd, static_cast<uint8_t>((rng() & 0xc0) | (p.rhythm ? 0x20 : 0)));
+            bool silent = false;
+            for (int block = 0; block < 60; ++block) {
+                ASSERT_NO_FATAL_FAILURE(run_and_compare("released", round));
+                const Opl2State& s = a.state();
+                bool all_down = true;
+                for (int slot = 0; slot < Opl2State::kSlots; ++slot)
+                    all_down &= s.eg_state[slot] == 3 && s.eg_level[slot] == 0x1ff;
+                silent |= all_down;
+            }
+            if (silent) ++silent_rounds;
+        }
+        // The releases must actually have reached the idle state for the test to mean anything.
+        EXPECT_GE(silent_rounds, 30) << p.name;
+    }
+}
+
 }  // namespace
 }  // namespace voxar::chips
