@@ -1,6 +1,8 @@
 #include "chips/opl2.h"
 
+#include <bit>
 #include <cmath>
+#include <cstring>
 #include <utility>
 
 namespace voxar::chips {
@@ -245,12 +247,9 @@ void sample_events(Opl2State& s, bool rhythm) {
         s.csm_keyon = (s.reg08 & 0x80) && s.t1_load;
         if (!s.eg_subcnt) {  // the counter advanced during the previous sample
             s.eg_timer_low = s.eg_timer & 3;
-            const uint32_t lowest = s.eg_timer & (~s.eg_timer + 1);
-            int shift = 0;
-            for (int b = 0; b <= 12; ++b) {
-                if (lowest == (1u << b)) shift = b + 1;
-            }
-            s.eg_shift = static_cast<uint8_t>(shift);
+            // 1 + the index of the lowest set bit, when that bit is among bits 0..12.
+            const int lowest = std::countr_zero(s.eg_timer);  // 32 when the counter is 0
+            s.eg_shift = static_cast<uint8_t>(lowest <= 12 ? lowest + 1 : 0);
         }
         // Bit-serial 18-bit counter: +1 every second sample, carry out of bit 17 wraps round.
         const uint32_t carry_in = (s.eg_timer_carry || s.eg_subcnt) ? 1 : 0;
@@ -804,10 +803,19 @@ bool all_slots_idle(const Opl2State& s) {
         if (s.regB0_live[ch] & 0x20) return false;
     if ((s.regBD & 0x20) && (s.regBD & 0x1f)) return false;
     if ((s.eg_mute_pipe & 3) != 3) return false;
-    bool all_off = true;
-    for (int slot = 0; slot < kSlots; ++slot)
-        all_off &= s.eg_state[slot] == kRelease && s.eg_level[slot] == 0x1ff;
-    return all_off;
+    static constexpr std::array<uint8_t, kSlots> kAllReleased = [] {
+        std::array<uint8_t, kSlots> a{};
+        a.fill(kRelease);
+        return a;
+    }();
+    static constexpr std::array<uint16_t, kSlots> kAllAtBottom = [] {
+        std::array<uint16_t, kSlots> a{};
+        a.fill(0x1ff);
+        return a;
+    }();
+    // Equality-only compares of fixed size: a few wide loads, not 36 branches.
+    return std::memcmp(s.eg_state.data(), kAllReleased.data(), sizeof kAllReleased) == 0 &&
+           std::memcmp(s.eg_level.data(), kAllAtBottom.data(), sizeof kAllAtBottom) == 0;
 }
 
 // One sample from the write point to the next by whichever path applies.
