@@ -120,6 +120,7 @@ wait_for "$timeout_s" has_window || fail "no window opened"
 grep -q "memory manager" "$work/voxar.out" || fail "the text-mode lines did not reach the terminal"
 
 shows_reference() {  # step: the window shows the headless shot, pixel for pixel
+    has_window || return 1  # SDL may replace a first window while it sets up
     import -window "$window" "$work/window_$1.png" 2>/dev/null || return 1
     local differing
     differing=$(compare -metric AE "$work/window_$1.png" "$work/ref_${1}_x$scale.png" null: 2>&1)
@@ -161,8 +162,13 @@ echo "e2e: quit ends with status 0"
 # This time with the default window: 4:3 at 960 x 720.
 start_voxar
 wait_for "$timeout_s" has_window || fail "no window opened the second time"
-size=$(xwininfo -id "$window" | awk '/Width:/ {w = $2} /Height:/ {h = $2} END {print w "x" h}')
-[ "$size" = 960x720 ] || fail "the default window is $size, not 960x720"
+default_size() {  # the window found now (a first one may be replaced while SDL sets up) is 960 x 720
+    has_window || return 1
+    size=$(xwininfo -id "$window" 2>/dev/null |
+        awk '/Width:/ {w = $2} /Height:/ {h = $2} END {print w "x" h}')
+    [ "$size" = 960x720 ]
+}
+wait_for "$timeout_s" default_size || fail "the default window is $size, not 960x720"
 "$close_window" "$window" || fail "cannot send the close request"
 end_status || fail "closing the window with no song did not end the program"
 [ "$status" = 0 ] || fail "closing with no song ended with status $status"
