@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 
 packages=(cmake ninja-build g++ pkg-config clang-format googletest libgtest-dev libgmock-dev
           libsdl2-dev libpng-dev zlib1g-dev libsndfile1-dev libsoxr-dev libcli11-dev xvfb xdotool xauth
-          x11-utils libx11-dev imagemagick xfonts-base)
+          x11-utils libx11-dev imagemagick xfonts-base x11-xkb-utils xkb-data)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

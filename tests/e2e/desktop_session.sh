@@ -82,7 +82,65 @@ step_type_name() {
 }
 step_flip_toggle() { click_pixel 271 124; }   # the first of the three toggle icons
 
-STEPS=(first_screen choose_device type_name flip_toggle)
+# --- a French AZERTY layout in the X server ---------------------------------------------------
+# Keys go by their place on the keyboard, as X keycodes of the evdev keymap (the Linux key number
+# plus 8), so the layout alone decides what they type. xdotool takes a number of two or more digits
+# as a keycode (a single digit would be that digit's keysym): Escape's 9 is written 09.
+declare -A keycode=(
+    [esc]=09 [backspace]=22 [enter]=36 [space]=65 [altgr]=108
+    [up]=111 [down]=116 [left]=113 [right]=114 [home]=110 [end]=115 [ins]=118 [del]=119
+    [f1]=67 [f12]=96
+    [us_q]=24 [us_w]=25 [us_z]=52 [us_a]=38 [us_0]=19 [us_bracketleft]=34 [us_e]=26
+)
+set_layout() {  # layout: the X server's keyboard layout, with evdev's keycodes whatever its default
+    if [ "$mode" = live ]; then setxkbmap -rules evdev -model pc105 -layout "$1" || return 1; fi
+}
+press() {  # key names of the headless script: the same keys by place, one after another
+    local name codes=()
+    for name in "$@"; do codes+=("${keycode[$name]}"); done
+    x key --delay 60 "${codes[@]}"
+    for name in "$@"; do headless "key $name"; done
+}
+# On AZERTY the places of Q, W, Z and A type a, z, w and q: the headless run types what is expected.
+type_azwq_by_place() {
+    x key --delay 60 "${keycode[us_q]}" "${keycode[us_w]}" "${keycode[us_z]}" "${keycode[us_a]}"
+    headless "type AZWQ"
+}
+# Its own step, so the program has taken the move before the keys of the next one: keys read in
+# the same turn as a move would start from the pointer's old place.
+step_pointer_above_name() {
+    x mousemove --window "$window" "$(window_x 28)" "$(window_y 93)"
+    headless "move 28 93"
+}
+step_azerty_name() {
+    set_layout fr || return 1
+    # The cursor keys bring the pointer down into the NAME field a pixel at a time and Home clicks
+    # there, so the pointer shows where they took it.
+    press down down down down down down down left left home
+    press backspace backspace            # HELLO from the earlier step becomes HEL
+    press f1 f12 ins del up right end    # code 0 and a scan code: the field takes none of them
+    type_azwq_by_place
+    # AltGr with the key of 0 types @ on this layout.
+    x key "${keycode[altgr]}+${keycode[us_0]}"
+    headless "key @"
+    # The key right of P is a dead circumflex: with space it types ^ once; with e it makes a
+    # letter this program has no code for, so neither the e nor the ^ arrives.
+    x key --delay 60 "${keycode[us_bracketleft]}" "${keycode[space]}" \
+        "${keycode[us_bracketleft]}" "${keycode[us_e]}"
+    headless "key ^"
+}
+after_azerty_name() { set_layout us; }
+step_azerty_escape() {
+    set_layout fr || return 1
+    press esc                            # leaves the field, the name erased (its letters stay shown)
+    press home                           # the pointer has not moved: the field again, now empty
+    type_azwq_by_place
+    press enter
+}
+after_azerty_escape() { set_layout us; }
+
+STEPS=(first_screen choose_device type_name flip_toggle pointer_above_name azerty_name
+       azerty_escape)
 
 # --- the headless reference, then the real run ---------------------------------------------
 window=""
@@ -133,6 +191,8 @@ for s in "${STEPS[@]}"; do
     "step_$s" || fail "step $s: xdotool failed"
     wait_for "$timeout_s" shows_reference "$s" ||
         fail "step $s: the window differs from the headless shot in $(cat "$work/diff_$s.txt") pixels"
+    # Only once the window shows the step's result were all its keys read with the step's layout.
+    if declare -F "after_$s" >/dev/null; then "after_$s" || fail "step $s: cannot restore"; fi
     echo "e2e: $s ok"
 done
 
