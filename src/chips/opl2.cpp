@@ -3,6 +3,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <utility>
 
 namespace voxar::chips {
@@ -10,6 +11,7 @@ namespace voxar::chips {
 namespace {
 
 constexpr int kSlots = Opl2State::kSlots;
+constexpr int kChannels = Opl2State::kChannels;
 
 // One output sample is 72 master clocks = 18 slot cycles; cycle i runs the envelope and phase
 // generators of slot i, the log-sine lookup of slot i, the exponent lookup of slot i-1 and the
@@ -362,12 +364,12 @@ void take_written_registers(Opl2State& s) {
 
 // The phase step of a slot with vibrato on: the F-number bent by up to 1/128 (1/64 deep) of
 // itself in the vibrato position's pattern.
-uint32_t vibrato_increment(const Opl2State& s, uint32_t fnum, uint32_t block, uint8_t r20,
+uint32_t vibrato_increment(uint32_t vib_pos, uint32_t fnum, uint32_t block, uint8_t r20,
                            bool vibrato_deep) {
     int32_t f = static_cast<int32_t>(fnum);
     int vib = 0;
-    const bool sel1 = (s.vib_pos & 3) == 2;
-    const bool sel2 = s.vib_pos & 1;
+    const bool sel1 = (vib_pos & 3) == 2;
+    const bool sel2 = vib_pos & 1;
     if (vibrato_deep) {
         if (sel1) vib = (fnum >> 7) & 7;
         if (sel2) vib = (fnum >> 8) & 3;
@@ -375,7 +377,7 @@ uint32_t vibrato_increment(const Opl2State& s, uint32_t fnum, uint32_t block, ui
         if (sel1) vib = (fnum >> 8) & 3;
         if (sel2) vib = (fnum >> 9) & 1;
     }
-    f = (s.vib_pos & 4) ? ((f - vib) & 1023) : f + vib;
+    f = (vib_pos & 4) ? ((f - vib) & 1023) : f + vib;
     const uint32_t freq = (static_cast<uint32_t>(f) << block) >> 1;
     return (freq * kMultipleX2[r20 & 15]) >> 1;
 }
@@ -465,8 +467,9 @@ template <int i>
     const uint16_t eg_out_next = eg.attenuation;
 
     // --- phase generator, slot i ---
-    const uint32_t increment =
-        (r20 & 0x40) ? vibrato_increment(s, fnum, block, r20, vibrato_deep) : s.params[i].increment;
+    const uint32_t increment = (r20 & 0x40)
+                                   ? vibrato_increment(s.vib_pos, fnum, block, r20, vibrato_deep)
+                                   : s.params[i].increment;
     const uint32_t old_phase = s.phase[i];
     s.phase[i] = (((dokon || (s.test & 0x04)) ? 0 : old_phase) + increment) & 0x7ffff;
     uint32_t phase = (old_phase >> 9) & 1023;
@@ -638,7 +641,7 @@ template <int j, bool rhythm, bool idle>
     if (r20 & 0x40) {
         const uint32_t fnum = s.regA0_live[ch] | ((s.regB0_live[ch] & 3u) << 8);
         const uint32_t block = (s.regB0_live[ch] >> 2) & 7;
-        increment = vibrato_increment(s, fnum, block, r20, s.regBD & 0x40);
+        increment = vibrato_increment(s.vib_pos, fnum, block, r20, s.regBD & 0x40);
     }
     const uint32_t old_phase = s.phase[j];
     s.phase[j] = ((eg.key_on_edge ? 0 : old_phase) + increment) & 0x7ffff;
@@ -818,15 +821,379 @@ bool all_slots_idle(const Opl2State& s) {
            std::memcmp(s.eg_level.data(), kAllAtBottom.data(), sizeof kAllAtBottom) == 0;
 }
 
-// One sample from the write point to the next by whichever path applies.
-int32_t run_sample(Opl2State& s, const Tables& tab) {
-    if (steady(s)) {
-        const bool rhythm = s.regBD & 0x20;
+// --- The steady samples of one generate call, stage by stage ---
+// No write reaches the chip inside a generate call, and once a sample is steady no register
+// waits for its hand-over: from then on the registers hold for the rest of the call. What the
+// slots read from them is gathered once into a plan, slot by slot in parallel arrays, and each
+// steady sample runs in stages over all slots: the 18 envelope steps (independent of each other),
+// the 18 phase steps, then the operators channel by channel (a carrier takes its modulator's
+// output of the same sample).
+
+// A run goes from slot cycle 5 of one chip sample to slot cycle 5 of the next: slots 5-17 of the
+// first (envelope clock, tremolo and vibrato of that sample) and slots 0-4 of the second.
+constexpr int kRunSplit = kWriteCycle;
+
+struct SteadyPlan {
+    bool rhythm = false;
+    uint32_t tremolo_shift = 4;           // BDh bit 7: 4.8 dB deep (shift 2) or 1.2 dB (shift 4)
+    std::array<uint8_t, kSlots> keyon{};  // the slot's key, or its drum bit in rhythm mode
+    std::array<uint8_t, kSlots> sustain{}, attack_max{};
+    std::array<std::array<uint8_t, 4>, kSlots> rate_key{};
+    std::array<uint16_t, kSlots> ksl_tl{}, am_mask{};
+    std::array<uint8_t, kSlots>
+        wave{};  // gate (bit 0) and sign (bit 1) per phase quarter, 2 bits each
+    std::array<uint8_t, kChannels> connect{}, feedback{};
+    uint8_t connect_pipe = 0;          // the connection bits the pipe holds at every run's end
+    std::array<uint8_t, 2> fb_pipe{};  // the feedback levels read in slot cycles 3 and 4
+    // Phase steps per vibrato position, worked out the first time a position is needed.
+    std::array<std::array<uint32_t, kSlots>, 8> increment{};
+    uint32_t increment_ready = 0;  // bit per vibrato position
+};
+
+// Bits per waveform: the gate and sign of kWaveGateSign packed by phase quarter.
+constexpr std::array<uint8_t, 4> kWavePacked = [] {
+    std::array<uint8_t, 4> a{};
+    for (int w = 0; w < 4; ++w)
+        for (int q = 0; q < 4; ++q)
+            a[w] = static_cast<uint8_t>(a[w] | (kWaveGateSign[w][q] << (2 * q)));
+    return a;
+}();
+
+SteadyPlan make_steady_plan(const Opl2State& s) {
+    SteadyPlan p;
+    p.rhythm = s.regBD & 0x20;
+    p.tremolo_shift = (s.regBD & 0x80) ? 2 : 4;
+    for (int j = 0; j < kSlots; ++j) {
+        const int ch = kSlotChannel[j];
+        bool keyon = s.regB0_live[ch] & 0x20;
+        if (p.rhythm && j >= 12 && (s.regBD & kRhythmKey[j - 12])) keyon = true;
+        const Opl2State::SlotParams& sp = s.params[j];
+        p.keyon[j] = keyon ? 1 : 0;
+        p.sustain[j] = sp.sustain;
+        p.attack_max[j] = sp.attack_max ? 1 : 0;
+        p.rate_key[j] = sp.rate_key;
+        p.ksl_tl[j] = sp.ksl_tl;
+        p.am_mask[j] = sp.am_mask;
+        p.wave[j] = kWavePacked[s.regE0_live[j] & 3];
+    }
+    for (int ch = 0; ch < kChannels; ++ch) {
+        p.connect[ch] = s.regC0_live[ch] & 1;
+        p.feedback[ch] = (s.regC0_live[ch] >> 1) & 7;
+    }
+    // The pipe ends each run with slots 15, 16, 17, 0, 1, 2, 3, 4 (bit 7 to bit 0).
+    constexpr int kPipeSlots[8] = {4, 3, 2, 1, 0, 17, 16, 15};
+    for (int bit = 0; bit < 8; ++bit)
+        p.connect_pipe = static_cast<uint8_t>(p.connect_pipe |
+                                              (p.connect[kSlotChannel[kPipeSlots[bit]]] << bit));
+    p.fb_pipe = {p.feedback[kSlotChannel[7]], p.feedback[kSlotChannel[6]]};
+    return p;
+}
+
+const uint32_t* steady_increments(SteadyPlan& p, const Opl2State& s, int vib_pos) {
+    std::array<uint32_t, kSlots>& row = p.increment[vib_pos];
+    if (!(p.increment_ready & (1u << vib_pos))) {
+        for (int j = 0; j < kSlots; ++j) {
+            const int ch = kSlotChannel[j];
+            const uint8_t r20 = s.reg20_live[j];
+            const uint32_t fnum = s.regA0_live[ch] | ((s.regB0_live[ch] & 3u) << 8);
+            const uint32_t block = (s.regB0_live[ch] >> 2) & 7;
+            row[j] = (r20 & 0x40) ? vibrato_increment(static_cast<uint32_t>(vib_pos), fnum, block,
+                                                      r20, s.regBD & 0x40)
+                                  : s.params[j].increment;
+        }
+        p.increment_ready |= 1u << vib_pos;
+    }
+    return row.data();
+}
+
+// What the envelope stage hands to the operators, per slot.
+struct SteadyEnvelopes {
+    std::array<uint16_t, kSlots> attenuation;  // 9 bits
+    std::array<uint8_t, kSlots> silent;        // gated off
+    std::array<uint8_t, kSlots> key_on_edge;   // attack starts, the phase restarts
+};
+
+// The envelope step of a slot in attack, or whose key goes on from release: the general rule
+// of envelope_step, test bits clear.
+[[gnu::noinline]] void steady_attack_step(Opl2State& s, const SteadyPlan& p, int j, int mask,
+                                          SteadyEnvelopes& e) {
+    const int state = s.eg_state[j];
+    const int level = s.eg_level[j];
+    const bool keyon = p.keyon[j];
+    const bool dokon = state == kRelease && keyon;
+    const bool maxrate = p.attack_max[j];
+    const bool zero = level == 0;
+    const bool silent = (level & 0x1f8) == 0x1f8;
+    int next_state = kRelease;
+    if (dokon)
+        next_state = kAttack;
+    else if (keyon)
+        next_state = zero ? kDecay : kAttack;
+    const bool exponential = state == kAttack && keyon && !maxrate && !zero;
+    const bool mute = state != kAttack && silent && !dokon;
+    const int base = mute ? 0x1ff : ((dokon && maxrate) ? 0 : level);
+    const int add = exponential ? (~level) >> 1 : 0;  // negative: the attack closes in
+    int delta = 0;
+    if (mask & 1) delta |= add >> 2;
+    if (mask & 2) delta |= add >> 1;
+    if (mask & 4) delta |= add;
+    s.eg_state[j] = static_cast<uint8_t>(next_state);
+    s.eg_level[j] = static_cast<uint16_t>((base + delta) & 0x1ff);
+    e.silent[j] = mute ? 1 : 0;
+    e.key_on_edge[j] = dokon ? 1 : 0;
+}
+
+// The envelope steps of slots [first, last) with one sample's step masks and tremolo.
+template <int first, int last>
+inline void steady_envelopes(Opl2State& s, const SteadyPlan& p, const uint8_t* steps,
+                             uint16_t tremolo, SteadyEnvelopes& e) {
+    for (int j = first; j < last; ++j) {
+        const int state = s.eg_state[j];
+        const int level = s.eg_level[j];
+        const bool keyon = p.keyon[j];
+        const int attenuation = p.ksl_tl[j] + (tremolo & p.am_mask[j]);
+        const int total = level + (attenuation & 0x1ff);
+        e.attenuation[j] = ((attenuation | total) & 0x200) ? 0x1ff : static_cast<uint16_t>(total);
+        if (state == kAttack || (keyon && state == kRelease)) [[unlikely]] {
+            steady_attack_step(s, p, j, steps[p.rate_key[j][kAttack]], e);
+            continue;
+        }
+        // Decay, sustain or release: the level climbs by the step mask (quarter, half and whole
+        // steps of 4 are 1, 2 and 4); a decay that has reached the sustain level turns to
+        // sustain without a step; a level at the bottom is gated off and held there.
+        const int mask = steps[p.rate_key[j][state]];
+        const bool hold = state == kDecay && (level >> 4) == p.sustain[j];
+        const bool silent = level >= 0x1f8;
+        const int next_state = !keyon ? kRelease : hold ? kSustain : state;
+        const int stepped = level + (hold ? 0 : mask);  // at most 0x1fe below the bottom
+        s.eg_state[j] = static_cast<uint8_t>(next_state);
+        s.eg_level[j] = static_cast<uint16_t>(silent ? 0x1ff : stepped);
+        e.silent[j] = silent ? 1 : 0;
+        e.key_on_edge[j] = 0;
+    }
+}
+
+// The phase steps of slots [first, last); `phase_in` gets the operator's 10-bit phase input.
+template <int first, int last>
+inline void steady_phases(Opl2State& s, const uint32_t* increment, const SteadyEnvelopes& e,
+                          std::array<uint32_t, kSlots>& phase_in) {
+    for (int j = first; j < last; ++j) {
+        const uint32_t old_phase = s.phase[j];
+        phase_in[j] = (old_phase >> 9) & 1023;
+        s.phase[j] = ((e.key_on_edge[j] ? 0 : old_phase) + increment[j]) & 0x7ffff;
+    }
+}
+
+// One slot's operator from its phase input (phase plus modulation) to the 13-bit output, the
+// sign as one's complement; `gate_sign` gets the waveform's gate (bit 0) and sign (bit 1).
+inline uint32_t steady_operator(const Tables& tab, uint32_t ph, uint8_t wave, uint32_t attenuation,
+                                uint32_t& gate_sign) {
+    const uint32_t index = (ph & 256) ? ~ph & 255 : ph & 255;  // the second quarter mirrored
+    gate_sign = (wave >> (2 * ((ph >> 8) & 3))) & 3;
+    uint32_t att = tab.log_sine[index] + (attenuation << 3);
+    if (att & 4096) att = 4095;
+    // A shift of 15 or more leaves nothing of the mantissa, gated or not.
+    uint32_t value =
+        (gate_sign & 1) ? (static_cast<uint32_t>(tab.exponent[att & 255]) << 1) >> (att >> 8) : 0;
+    if (gate_sign & 2) value ^= 8191;
+    return value;
+}
+
+// The sums and pipe bits one steady run collects.
+struct SteadySums {
+    int32_t now = 0;   // the sample latched at slot cycle 17
+    int32_t next = 0;  // the one begun there
+    std::array<uint32_t, kSlots> gate_sign{};
+};
+
+// The output into the sum it falls in: slots 5-14 before the latch at slot cycle 17, the
+// others after it (slots 3 and 4 reach it in the next run).
+template <int j>
+inline void steady_output(SteadySums& sums, bool rhythm, uint32_t value) {
+    const int32_t add = sign_extend13(value) * ((rhythm && j >= 12) ? 2 : 1);
+    if constexpr (j >= 5 && j <= 14)
+        sums.now += add;
+    else
+        sums.next += add;
+}
+
+// Modulator slot m: its own feedback as the phase input; its output goes to the carrier, and
+// to the sum in additive connection. Returns the carrier's phase modulation.
+template <int m, bool rhythm>
+inline uint32_t steady_modulator(Opl2State& s, const SteadyPlan& p, const Tables& tab,
+                                 const SteadyEnvelopes& e,
+                                 const std::array<uint32_t, kSlots>& phase_in, SteadySums& sums) {
+    constexpr int ch = kSlotChannel[m];
+    // In rhythm mode the hi-hat (13) and tom (14) take no feedback and count twice; the bass
+    // drum's modulator (12) only modulates.
+    constexpr bool drum = rhythm && (m == 13 || m == 14);
+    uint32_t mod = 0;
+    if constexpr (!drum) {
+        // Slots 6 and 7 read their feedback level in slot cycles 3 and 4, before this run.
+        const uint32_t fb = m == 6 ? s.fb_pipe[1] : m == 7 ? s.fb_pipe[0] : p.feedback[ch];
+        if (fb) {
+            const int32_t sum = sign_extend13(s.fb_last[ch]) + sign_extend13(s.fb_prev[ch]);
+            mod = static_cast<uint32_t>(sum >> (9 - fb)) & 1023;
+        }
+    }
+    const uint32_t value =
+        steady_operator(tab, phase_in[m] + mod, p.wave[m], e.attenuation[m], sums.gate_sign[m]);
+    const bool connect = p.connect[ch];
+    if constexpr (!drum) {
+        s.fb_prev[ch] = s.fb_last[ch];
+        s.fb_last[ch] = static_cast<uint16_t>(value & 0x1fff);
+    }
+    if (!e.silent[m] && (connect || drum) && !(rhythm && m == 12))
+        steady_output<m>(sums, rhythm, value);
+    return (connect || drum) ? 0 : value & 1023;
+}
+
+// Carrier slot k with its phase modulation; a gated-off carrier adds nothing.
+template <int k, bool rhythm>
+inline void steady_carrier(const SteadyPlan& p, const Tables& tab, const SteadyEnvelopes& e,
+                           const std::array<uint32_t, kSlots>& phase_in, uint32_t mod,
+                           SteadySums& sums) {
+    const uint32_t ph = phase_in[k] + mod;
+    if (e.silent[k]) {
+        sums.gate_sign[k] = (p.wave[k] >> (2 * ((ph >> 8) & 3))) & 3;
+        return;
+    }
+    steady_output<k>(sums, rhythm,
+                     steady_operator(tab, ph, p.wave[k], e.attenuation[k], sums.gate_sign[k]));
+}
+
+// The output stage of slots 3 and 4, whose earlier stages the previous run left in the latches.
+inline int32_t steady_pipe_tail(const Opl2State& s, const Tables& tab) {
+    int32_t sum = 0;
+    // Slot 3 (channel 0 carrier): output at slot cycle 5.
+    uint32_t value =
+        (s.op_mute_pipe & 2) ? (static_cast<uint32_t>(s.op_exp) << 1) >> s.op_shift : 0;
+    if (s.op_sign_pipe & 2) value ^= 8191;
+    if (!(s.eg_mute_pipe & 2)) sum += sign_extend13(value);
+    // Slot 4 (channel 1 carrier): exponent at cycle 5, output at cycle 6.
+    uint32_t att = s.op_logsin + (static_cast<uint32_t>(s.eg_out) << 3);
+    if (att & 4096) att = 4095;
+    value = (s.op_mute_pipe & 1)
+                ? (static_cast<uint32_t>(tab.exponent[att & 255]) << 1) >> ((att >> 8) & 15)
+                : 0;
+    if (s.op_sign_pipe & 1) value ^= 8191;
+    if (!(s.eg_mute_pipe & 1)) sum += sign_extend13(value);
+    return sum;
+}
+
+// The once-per-sample events of a run (slot cycles 12, 13, 17 and 0) ahead of the slots: they
+// read only the phases of slots 13 and 17 before those slots step, and the counters.
+inline void steady_events(Opl2State& s, bool rhythm) {
+    sample_events<12>(s, rhythm);
+    sample_events<13>(s, rhythm);
+    sample_events<17>(s, rhythm);
+    advance_lfo(s);
+    sample_events<0>(s, rhythm);
+}
+
+// One steady sample from the write point to the next; returns the accumulator as latched for
+// the DAC on the way (at slot cycle 17).
+template <bool rhythm>
+int32_t run_planned_sample(Opl2State& s, SteadyPlan& p, const Tables& tab) {
+    // This sample's envelope clock, tremolo and vibrato for slots 5-17, the next one's for 0-4.
+    const uint8_t* steps_a = tab.eg_steps[s.eg_subcnt][s.eg_shift][s.eg_timer_low].data();
+    const auto tremolo_a = static_cast<uint16_t>(s.trem_out >> p.tremolo_shift);
+    const uint32_t* increment_a = steady_increments(p, s, s.vib_pos);
+    const uint8_t tc_bits_before = s.tc_bits;  // what slots 13 and 16 see
+    const uint32_t noise = s.noise & 0x7fffff;
+    steady_events(s, rhythm);
+    const uint8_t* steps_b = tab.eg_steps[s.eg_subcnt][s.eg_shift][s.eg_timer_low].data();
+    const auto tremolo_b = static_cast<uint16_t>(s.trem_out >> p.tremolo_shift);
+    const uint32_t* increment_b = steady_increments(p, s, s.vib_pos);
+
+    SteadyEnvelopes e;
+    steady_envelopes<kRunSplit, kSlots>(s, p, steps_a, tremolo_a, e);
+    steady_envelopes<0, kRunSplit>(s, p, steps_b, tremolo_b, e);
+    std::array<uint32_t, kSlots> phase_in;
+    steady_phases<kRunSplit, kSlots>(s, increment_a, e, phase_in);
+    steady_phases<0, kRunSplit>(s, increment_b, e, phase_in);
+    if constexpr (rhythm) {
+        // Hi-hat, snare and cymbal: phase bits of two slots mixed with the noise bit of their
+        // slot cycle (bit 22 after the steps since cycle 5).
+        const auto noise_at = [noise](int j) {
+            return ((noise >> (22 - (j - kWriteCycle))) & 1) != 0;
+        };
+        const uint8_t tc_now = s.tc_bits;
+        s.tc_bits = tc_bits_before;
+        phase_in[13] = rhythm_phase<13>(s, noise_at(13));
+        phase_in[16] = rhythm_phase<16>(s, noise_at(16));
+        s.tc_bits = tc_now;
+        phase_in[17] = rhythm_phase<17>(s, noise_at(17));
+    }
+
+    SteadySums sums;
+    sums.now = s.accumulator + steady_pipe_tail(s, tab);
+    // Channel 2's carrier takes the modulator output of the previous run.
+    steady_carrier<5, rhythm>(p, tab, e, phase_in, s.op_mod, sums);
+    steady_carrier<9, rhythm>(p, tab, e, phase_in,
+                              steady_modulator<6, rhythm>(s, p, tab, e, phase_in, sums), sums);
+    steady_carrier<10, rhythm>(p, tab, e, phase_in,
+                               steady_modulator<7, rhythm>(s, p, tab, e, phase_in, sums), sums);
+    steady_carrier<11, rhythm>(p, tab, e, phase_in,
+                               steady_modulator<8, rhythm>(s, p, tab, e, phase_in, sums), sums);
+    steady_carrier<15, rhythm>(p, tab, e, phase_in,
+                               steady_modulator<12, rhythm>(s, p, tab, e, phase_in, sums), sums);
+    steady_carrier<16, rhythm>(p, tab, e, phase_in,
+                               steady_modulator<13, rhythm>(s, p, tab, e, phase_in, sums), sums);
+    steady_carrier<17, rhythm>(p, tab, e, phase_in,
+                               steady_modulator<14, rhythm>(s, p, tab, e, phase_in, sums), sums);
+    // Slots 0-4 of the next sample: channels 0 and 1 leave their carriers in the pipe, channel 2
+    // its modulator output for slot 5.
+    const uint32_t mod3 = steady_modulator<0, rhythm>(s, p, tab, e, phase_in, sums);
+    const uint32_t mod4 = steady_modulator<1, rhythm>(s, p, tab, e, phase_in, sums);
+    s.op_mod = static_cast<uint16_t>(steady_modulator<2, rhythm>(s, p, tab, e, phase_in, sums));
+    // Slot 3: log-sine and exponent now, output in the next run; slot 4: log-sine only.
+    {
+        const uint32_t ph = phase_in[3] + mod3;
+        const uint32_t index = (ph & 256) ? ~ph & 255 : ph & 255;
+        sums.gate_sign[3] = (p.wave[3] >> (2 * ((ph >> 8) & 3))) & 3;
+        uint32_t att = tab.log_sine[index] + (static_cast<uint32_t>(e.attenuation[3]) << 3);
+        if (att & 4096) att = 4095;
+        s.op_exp = tab.exponent[att & 255];
+        s.op_shift = static_cast<uint8_t>((att >> 8) & 15);
+    }
+    {
+        const uint32_t ph = phase_in[4] + mod4;
+        const uint32_t index = (ph & 256) ? ~ph & 255 : ph & 255;
+        sums.gate_sign[4] = (p.wave[4] >> (2 * ((ph >> 8) & 3))) & 3;
+        s.op_logsin = tab.log_sine[index];
+        s.eg_out = e.attenuation[4];
+    }
+
+    // The pipe registers as the run leaves them: slots 15, 16, 17, 0, 1, 2, 3, 4 (bit 7 to 0).
+    uint32_t gate = 0, sign = 0, mute = 0;
+    for (const int j : {15, 16, 17, 0, 1, 2, 3, 4}) {
+        gate = (gate << 1) | (sums.gate_sign[j] & 1);
+        sign = (sign << 1) | (sums.gate_sign[j] >> 1);
+        mute = (mute << 1) | e.silent[j];
+    }
+    s.op_mute_pipe = static_cast<uint8_t>(gate);
+    s.op_sign_pipe = static_cast<uint8_t>(sign);
+    s.eg_mute_pipe = static_cast<uint8_t>(mute);
+    s.connect_pipe = p.connect_pipe;
+    s.fb_pipe = p.fb_pipe;
+    s.noise = noise_after_18_steps(noise);
+    s.accumulator = sums.next & 0x3ffff;
+    return sums.now & 0x3ffff;
+}
+
+// One sample from the write point to the next by whichever path applies. `plan` is made at the
+// first steady sample of a generate call and holds for the rest of it.
+int32_t run_sample(Opl2State& s, const Tables& tab, std::optional<SteadyPlan>& plan) {
+    if (plan || steady(s)) {
+        if (!plan) plan.emplace(make_steady_plan(s));
+        const bool rhythm = plan->rhythm;
         if (all_slots_idle(s))
             return rhythm ? run_steady_sample<true, true>(s, tab)
                           : run_steady_sample<false, true>(s, tab);
-        return rhythm ? run_steady_sample<true, false>(s, tab)
-                      : run_steady_sample<false, false>(s, tab);
+        clear_masked_flags(s);
+        return rhythm ? run_planned_sample<true>(s, *plan, tab)
+                      : run_planned_sample<false>(s, *plan, tab);
     }
     run_cycles<kWriteCycle>(s, tab, std::make_integer_sequence<int, kAheadCycle - kWriteCycle>{});
     const int32_t latched = s.accumulator;
@@ -944,13 +1311,14 @@ void Opl2::generate(std::span<int16_t> out) {
     // write points behind it are only needed as of the end of this call: they are copied from
     // the one ahead as it passes them, in the last two samples.
     const Tables& tab = tables();
+    std::optional<SteadyPlan> plan;
     const size_t n = out.size();
     for (size_t k = 0; k < n; ++k) {
         if (!ahead_valid_) {
             states_[next_] = states_[current_];
-            run_sample(states_[next_], tab);
+            run_sample(states_[next_], tab, plan);
             states_[ahead_] = states_[next_];
-            run_sample(states_[ahead_], tab);
+            run_sample(states_[ahead_], tab, plan);
             ahead_valid_ = true;
         }
         if (k + 2 == n) {
@@ -959,7 +1327,7 @@ void Opl2::generate(std::span<int16_t> out) {
             if (n == 1) std::swap(current_, next_);  // one sample on: the next one is current
             states_[next_] = states_[ahead_];
         }
-        out[k] = dac_output(run_sample(states_[ahead_], tab));
+        out[k] = dac_output(run_sample(states_[ahead_], tab, plan));
     }
 }
 
