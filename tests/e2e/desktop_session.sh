@@ -89,7 +89,7 @@ step_flip_toggle() { click_pixel 271 124; }   # the first of the three toggle ic
 declare -A keycode=(
     [esc]=09 [backspace]=22 [enter]=36 [space]=65 [altgr]=108
     [up]=111 [down]=116 [left]=113 [right]=114 [home]=110 [end]=115 [ins]=118 [del]=119
-    [f1]=67 [f12]=96
+    [f1]=67 [f12]=96 [numlock]=77 [kp8]=80 [kp4]=83 [kp6]=85
     [us_q]=24 [us_w]=25 [us_z]=52 [us_a]=38 [us_0]=19 [us_bracketleft]=34 [us_e]=26
 )
 set_layout() {  # layout: the X server's keyboard layout, with evdev's keycodes whatever its default
@@ -138,9 +138,18 @@ step_azerty_escape() {
     press enter
 }
 after_azerty_escape() { set_layout us; }
+step_azerty_keypad() {
+    set_layout fr || return 1
+    # With Num Lock on the keypad types its digits whatever the layout: 8 and 6 move the pointer
+    # 5 pixels each, so a digit that arrived twice would show. Without it 4 is the left arrow.
+    x key --delay 60 "${keycode[numlock]}" "${keycode[kp8]}" "${keycode[kp6]}" \
+        "${keycode[numlock]}" "${keycode[kp4]}"
+    headless "key kp8" "key kp6" "key left"
+}
+after_azerty_keypad() { set_layout us; }
 
 STEPS=(first_screen choose_device type_name flip_toggle pointer_above_name azerty_name
-       azerty_escape)
+       azerty_escape azerty_keypad)
 
 # --- the headless reference, then the real run ---------------------------------------------
 window=""
