@@ -47,8 +47,8 @@ std::unique_ptr<AudioOutput> AudioOutput::Open(std::string& error) {
     output->ring_ = std::make_unique<SpscRing>(kRingSamples);
     output->resampled_.reserve(4096);
     output->last_callback_ns_.store(Nanoseconds(Clock::now()));
-    SDL_PauseAudioDevice(output->device_, 0);
-    return output;
+    output->resume_samples_ = static_cast<size_t>(have.samples);
+    return output;  // held until the first samples arrive
 }
 
 AudioOutput::~AudioOutput() {
@@ -62,10 +62,33 @@ void AudioOutput::push(std::span<const float> opl_rate_samples) {
     size_t taken = ring_->write(resampled_.data(), resampled_.size());
     dropped_ += resampled_.size() - taken;
     written_ += taken;
+    if (!playing_ && ring_->size() >= resume_samples_) {
+        // The device has no buffer in play yet: as if its last one had just been heard out.
+        int64_t buffer_ns = int64_t{buffer_samples_} * 1'000'000'000 / rate_hz_;
+        last_callback_ns_.store(Nanoseconds(Clock::now()) - buffer_ns, std::memory_order_release);
+        SDL_PauseAudioDevice(device_, 0);
+        playing_ = true;
+    }
+}
+
+void AudioOutput::hold() {
+    if (!playing_) return;
+    SDL_PauseAudioDevice(device_, 1);  // returns once a running callback has finished
+    playing_ = false;
+}
+
+void AudioOutput::set_resume_level(std::chrono::microseconds ahead) {
+    resume_samples_ = static_cast<size_t>(ahead.count() * rate_hz_ / 1'000'000);
+    resume_samples_ =
+        std::clamp(resume_samples_, static_cast<size_t>(buffer_samples_), ring_->capacity() / 2);
 }
 
 std::chrono::microseconds AudioOutput::latency(Clock::time_point now) const {
     uint64_t played = played_.load(std::memory_order_acquire);
+    if (!playing_) {  // held: no buffer is in play, the ring is all there is
+        return std::chrono::microseconds(static_cast<int64_t>(written_ - played) * 1'000'000 /
+                                         rate_hz_);
+    }
     int64_t since_callback_ns =
         Nanoseconds(now) - last_callback_ns_.load(std::memory_order_acquire);
     // The device plays the buffer it took at the last callback; part of it is heard already.

@@ -39,8 +39,16 @@ class AudioOutput {
     AudioOutput(const AudioOutput&) = delete;
     AudioOutput& operator=(const AudioOutput&) = delete;
 
-    // Emulation thread: 49716 Hz samples to play after everything written before.
+    // Emulation thread: 49716 Hz samples to play after everything written before. A held
+    // device starts (again) once the ring holds the resume level.
     void push(std::span<const float> opl_rate_samples);
+    // Emulation thread: the emulation is about to stop for a while (a window opening, a host
+    // dialog, the end): the device pauses instead of running dry, which would cut the sound
+    // mid-buffer and count as an underrun. It is held from the start until the first push.
+    void hold();
+    bool playing() const { return playing_; }
+    // How far ahead the ring must be before a held device starts.
+    void set_resume_level(std::chrono::microseconds ahead);
     // Emulation thread: how long until the newest written sample is heard, estimated between
     // callbacks from the device's rate.
     std::chrono::microseconds latency(Clock::time_point now) const;
@@ -68,6 +76,8 @@ class AudioOutput {
     std::vector<float> resampled_;
     uint64_t written_ = 0;  // emulation thread only
     uint64_t dropped_ = 0;
+    bool playing_ = false;
+    size_t resume_samples_ = 0;
 
     // Written by the callback, read by the emulation thread.
     std::atomic<uint64_t> played_{0};

@@ -58,6 +58,9 @@ SdlFrontend::SdlFrontend(pc::Pc& pc, const SdlSettings& settings, std::string ti
                                                 1'000'000 / s.device_rate_hz};
         audio_target_ =
             std::max(budget - kFramePeriod - kLatencyMargin, device_buffer + kUnderrunMargin);
+        // A held device starts a frame above the target: the first frames after a stall (the
+        // first presents of a new window are slow) must not find the ring at its low mark.
+        audio_->set_resume_level(audio_target_ + kFramePeriod);
     }
     SDL_StartTextInput();
 }
@@ -86,11 +89,13 @@ void SdlFrontend::on_retrace(uint64_t) {
 
 void SdlFrontend::on_video_mode(uint8_t mode) {
     if (mode != kPictureMode) {
+        if (window_) hold_audio();
         window_.reset();
         repeat_.release_all();
         return;
     }
     if (window_) return;
+    hold_audio();  // opening a window takes the emulation away for tens of milliseconds
     std::string error;
     window_ = ScreenWindow::Open(title_, settings_.window, error);
     if (!window_) {
@@ -111,6 +116,7 @@ void SdlFrontend::on_text(pc::TextStream stream, std::string_view text) {
 }
 
 int SdlFrontend::finish(int status) {
+    hold_audio();  // nothing more comes: the end is no underrun
     window_.reset();
     std::fflush(stdout);
     std::fflush(stderr);
@@ -173,7 +179,10 @@ void SdlFrontend::on_key_down(const SDL_KeyboardEvent& event) {
         return;
     }
     if ((key == SDLK_RETURN || key == SDLK_KP_ENTER) && (event.keysym.mod & KMOD_ALT) != 0) {
-        if (window_) window_->toggle_fullscreen();  // a host key: the program never sees it
+        if (window_) {
+            hold_audio();                  // the switch may keep the thread for a few frames
+            window_->toggle_fullscreen();  // a host key: the program never sees it
+        }
         return;
     }
     bool num_lock = (event.keysym.mod & KMOD_NUM) != 0;
@@ -228,6 +237,7 @@ void SdlFrontend::on_close_request() {
     box.numbuttons = 2;
     box.buttons = kButtons;
     int answer = 0;
+    hold_audio();  // the question waits for the user; the sound goes on after it
     if (SDL_ShowMessageBox(&box, &answer) != 0) {
         std::fprintf(stderr, "%s: cannot ask before quitting: %s\n", title_.c_str(),
                      SDL_GetError());
@@ -270,8 +280,14 @@ void SdlFrontend::present_if_changed() {
     ++figures_.presents;
 }
 
+void SdlFrontend::hold_audio() {
+    if (audio_) audio_->hold();
+}
+
 void SdlFrontend::pace() {
     Clock::time_point now = Clock::now();
+    // A held device starts at the push that brings the ring to its level: run on until then.
+    if (audio_ && !audio_->playing()) return;
     if (audio_ && audio_->since_last_callback(now) < kAudioSilentLimit) {
         // The device's consumption is the clock: sleep until the newest sample is no further
         // ahead of the listener than the target. An underrun leaves nothing ahead, so the

@@ -67,6 +67,7 @@ class SdlFrontend final : public HostFrontend {
     void push_audio();
     void present_if_changed();
     void pace();
+    void hold_audio();
 
     pc::Pc& pc_;
     SdlSettings settings_;

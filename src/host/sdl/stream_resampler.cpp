@@ -5,8 +5,11 @@
 namespace voxar::host::sdl {
 
 namespace {
-// 2^10-point transforms: the filter's own length still fits, the blocks stay short.
-constexpr unsigned kLog2BlockSize = 10;
+// Passband edge as a fraction of the output's Nyquist frequency (libsoxr's default: 0.913).
+constexpr double kPassbandEnd = 0.85;
+// 2^8-point transforms: the shortened filter still fits, the blocks stay short.
+constexpr unsigned kLog2BlockSize = 8;
+constexpr unsigned kLog2SmallestBlockSize = 6;
 }  // namespace
 
 void StreamResampler::Free::operator()(soxr* s) const {
@@ -17,8 +20,11 @@ std::optional<StreamResampler> StreamResampler::Create(double input_hz, double o
                                                        std::string& error) {
     soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_FLOAT32_I);
     soxr_quality_spec_t quality = soxr_quality_spec(SOXR_HQ, 0);
+    quality.passband_end = kPassbandEnd;
+    quality.stopband_begin = 1.0;
     soxr_runtime_spec_t runtime = soxr_runtime_spec(1);
     runtime.log2_large_dft_size = kLog2BlockSize;
+    runtime.log2_min_dft_size = kLog2SmallestBlockSize;
     soxr_error_t failure = nullptr;
     soxr* s = soxr_create(input_hz, output_hz, 1, &failure, &io, &quality, &runtime);
     if (failure != nullptr || s == nullptr) {

@@ -1,9 +1,11 @@
 #pragma once
-// The device path's sample-rate conversion: the host resampler's filter (libsoxr "high quality",
-// linear phase, one thread, float, see host/resampler.h) run on smaller transform blocks. libsoxr
-// releases output a block at a time; with its default blocks a sample can wait 17 ms inside the
-// filter, with 1024-point blocks at most 8 ms, which the key-to-sound latency needs. Files keep
-// host/resampler.h, whose output is fixed byte for byte.
+// The device path's sample-rate conversion: libsoxr "high quality" (linear phase, one thread,
+// float) with a shorter filter on small transform blocks. libsoxr releases output a block at a
+// time, so a sample waits inside the filter until its block is full: up to 17 ms with the default
+// filter and blocks, which the key-to-sound latency cannot afford. The passband here ends at
+// 85 % of the device's Nyquist frequency (20.4 kHz at 48 kHz) instead of 91 %; the stop band
+// still begins at Nyquist, so nothing aliases, and the filter fits 256-point blocks: a sample
+// waits 1.3 to 4 ms. Files keep host/resampler.h, whose output is fixed byte for byte.
 #include <memory>
 #include <optional>
 #include <span>
