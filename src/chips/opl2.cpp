@@ -833,6 +833,12 @@ bool all_slots_idle(const Opl2State& s) {
 // first (envelope clock, tremolo and vibrato of that sample) and slots 0-4 of the second.
 constexpr int kRunSplit = kWriteCycle;
 
+// The 18 envelope generators side by side in 16-bit lanes: three SSE2 registers of eight, the
+// last six lanes padding that nothing reads.
+using Lanes = int16_t __attribute__((vector_size(16)));
+constexpr int kLaneGroups = 3;
+constexpr int kLanes = 8 * kLaneGroups;
+
 struct SteadyPlan {
     bool rhythm = false;
     uint32_t tremolo_shift = 4;           // BDh bit 7: 4.8 dB deep (shift 2) or 1.2 dB (shift 4)
@@ -848,6 +854,8 @@ struct SteadyPlan {
     // Phase steps per vibrato position, worked out the first time a position is needed.
     std::array<std::array<uint32_t, kSlots>, 8> increment{};
     uint32_t increment_ready = 0;  // bit per vibrato position
+    // The envelope's inputs in 16-bit lanes (keyon -1 or 0).
+    std::array<Lanes, kLaneGroups> keyon_lanes{}, ksl_tl_lanes{}, am_lanes{}, sustain_lanes{};
 };
 
 // Bits per waveform: the gate and sign of kWaveGateSign packed by phase quarter.
@@ -875,6 +883,10 @@ SteadyPlan make_steady_plan(const Opl2State& s) {
         p.ksl_tl[j] = sp.ksl_tl;
         p.am_mask[j] = sp.am_mask;
         p.wave[j] = kWavePacked[s.regE0_live[j] & 3];
+        p.keyon_lanes[j / 8][j % 8] = static_cast<int16_t>(keyon ? -1 : 0);
+        p.ksl_tl_lanes[j / 8][j % 8] = static_cast<int16_t>(sp.ksl_tl);
+        p.am_lanes[j / 8][j % 8] = static_cast<int16_t>(sp.am_mask);
+        p.sustain_lanes[j / 8][j % 8] = sp.sustain;
     }
     for (int ch = 0; ch < kChannels; ++ch) {
         p.connect[ch] = s.regC0_live[ch] & 1;
@@ -908,20 +920,20 @@ const uint32_t* steady_increments(SteadyPlan& p, const Opl2State& s, int vib_pos
 
 // What the envelope stage hands to the operators, per slot.
 struct SteadyEnvelopes {
-    std::array<uint16_t, kSlots> attenuation;  // 9 bits
-    std::array<uint8_t, kSlots> silent;        // gated off
-    std::array<uint8_t, kSlots> key_on_edge;   // attack starts, the phase restarts
+    alignas(16) std::array<int16_t, kLanes> attenuation;  // 9 bits
+    alignas(16) std::array<int16_t, kLanes> silent;       // gated off: -1, else 0
+    uint32_t key_on_edges = 0;  // bit per slot: attack starts, the phase restarts
+};
+
+struct AttackStep {
+    int state, level;
+    bool mute, key_on_edge;
 };
 
 // The envelope step of a slot in attack, or whose key goes on from release: the general rule
 // of envelope_step, test bits clear.
-[[gnu::noinline]] void steady_attack_step(Opl2State& s, const SteadyPlan& p, int j, int mask,
-                                          SteadyEnvelopes& e) {
-    const int state = s.eg_state[j];
-    const int level = s.eg_level[j];
-    const bool keyon = p.keyon[j];
+AttackStep steady_attack_step(int state, int level, bool keyon, bool maxrate, int mask) {
     const bool dokon = state == kRelease && keyon;
-    const bool maxrate = p.attack_max[j];
     const bool zero = level == 0;
     const bool silent = (level & 0x1f8) == 0x1f8;
     int next_state = kRelease;
@@ -937,39 +949,78 @@ struct SteadyEnvelopes {
     if (mask & 1) delta |= add >> 2;
     if (mask & 2) delta |= add >> 1;
     if (mask & 4) delta |= add;
-    s.eg_state[j] = static_cast<uint8_t>(next_state);
-    s.eg_level[j] = static_cast<uint16_t>((base + delta) & 0x1ff);
-    e.silent[j] = mute ? 1 : 0;
-    e.key_on_edge[j] = dokon ? 1 : 0;
+    return {next_state, (base + delta) & 0x1ff, mute, dokon};
 }
 
-// The envelope steps of slots [first, last) with one sample's step masks and tremolo.
-template <int first, int last>
-inline void steady_envelopes(Opl2State& s, const SteadyPlan& p, const uint8_t* steps,
-                             uint16_t tremolo, SteadyEnvelopes& e) {
-    for (int j = first; j < last; ++j) {
-        const int state = s.eg_state[j];
-        const int level = s.eg_level[j];
-        const bool keyon = p.keyon[j];
-        const int attenuation = p.ksl_tl[j] + (tremolo & p.am_mask[j]);
-        const int total = level + (attenuation & 0x1ff);
-        e.attenuation[j] = ((attenuation | total) & 0x200) ? 0x1ff : static_cast<uint16_t>(total);
-        if (state == kAttack || (keyon && state == kRelease)) [[unlikely]] {
-            steady_attack_step(s, p, j, steps[p.rate_key[j][kAttack]], e);
-            continue;
+template <typename T>
+Lanes load_lanes(const T* from) {
+    Lanes v;
+    std::memcpy(&v, from, sizeof v);
+    return v;
+}
+
+// The envelope steps of all slots: slots 5-17 with this sample's step masks and tremolo, 0-4
+// with the next sample's. Decay, sustain and release, the common case, run in lanes; a slot in
+// attack or whose key goes on from release is worked out on its own afterwards.
+inline void steady_envelopes(Opl2State& s, const SteadyPlan& p, const uint8_t* steps_a,
+                             const uint8_t* steps_b, int16_t tremolo_a, int16_t tremolo_b,
+                             SteadyEnvelopes& e) {
+    alignas(16) std::array<int16_t, kLanes> state{}, level{}, mask{};
+    for (int j = 0; j < kSlots; ++j) {
+        state[j] = s.eg_state[j];
+        level[j] = static_cast<int16_t>(s.eg_level[j]);
+    }
+    for (int j = 0; j < kSlots; ++j)
+        mask[j] = (j < kRunSplit ? steps_b : steps_a)[p.rate_key[j][state[j]]];
+
+    constexpr int16_t attack = kAttack, decay = kDecay, sustain = kSustain, release = kRelease;
+    alignas(16) std::array<int16_t, kLanes> next_state, next_level;
+    Lanes special_any{};
+    for (int g = 0; g < kLaneGroups; ++g) {
+        const Lanes st = load_lanes(&state[8 * g]);
+        const Lanes lv = load_lanes(&level[8 * g]);
+        const Lanes mk = load_lanes(&mask[8 * g]);
+        const Lanes keyon = p.keyon_lanes[g];
+        Lanes tremolo = Lanes{} + tremolo_a;
+        if (g == 0)
+            tremolo = Lanes{0, 1, 2, 3, 4, 5, 6, 7} < kRunSplit ? Lanes{} + tremolo_b : tremolo;
+        // Output attenuation: level plus KSL, TL and tremolo, held at the bottom past 9 bits.
+        const Lanes attenuation = p.ksl_tl_lanes[g] + (tremolo & p.am_lanes[g]);
+        const Lanes total = lv + (attenuation & 0x1ff);
+        const Lanes out = ((attenuation | total) & 0x200) != 0 ? Lanes{} + 0x1ff : total;
+        special_any |= (st == attack) | (keyon & (st == release));
+        // The level climbs by the step mask (quarter, half and whole steps of 4 are 1, 2 and 4);
+        // a decay that has reached the sustain level turns to sustain without a step; a level
+        // at the bottom is gated off and held there.
+        const Lanes hold = (st == decay) & ((lv >> 4) == p.sustain_lanes[g]);
+        const Lanes silent = lv >= 0x1f8;
+        const Lanes held_state = hold ? Lanes{} + sustain : st;
+        const Lanes ns = keyon ? held_state : Lanes{} + release;
+        const Lanes nl = silent ? Lanes{} + 0x1ff : lv + (mk & ~hold);
+        std::memcpy(&next_state[8 * g], &ns, sizeof ns);
+        std::memcpy(&next_level[8 * g], &nl, sizeof nl);
+        std::memcpy(&e.attenuation[8 * g], &out, sizeof out);
+        std::memcpy(&e.silent[8 * g], &silent, sizeof silent);
+    }
+    e.key_on_edges = 0;
+    uint64_t halves[2];
+    std::memcpy(halves, &special_any, sizeof halves);
+    if (halves[0] | halves[1]) [[unlikely]] {
+        for (int j = 0; j < kSlots; ++j) {
+            const bool keyon = p.keyon[j];
+            if (state[j] != kAttack && !(keyon && state[j] == kRelease)) continue;
+            const int attack_mask = (j < kRunSplit ? steps_b : steps_a)[p.rate_key[j][kAttack]];
+            const AttackStep a =
+                steady_attack_step(state[j], level[j], keyon, p.attack_max[j], attack_mask);
+            next_state[j] = static_cast<int16_t>(a.state);
+            next_level[j] = static_cast<int16_t>(a.level);
+            e.silent[j] = static_cast<int16_t>(a.mute ? -1 : 0);
+            e.key_on_edges |= (a.key_on_edge ? 1u : 0u) << j;
         }
-        // Decay, sustain or release: the level climbs by the step mask (quarter, half and whole
-        // steps of 4 are 1, 2 and 4); a decay that has reached the sustain level turns to
-        // sustain without a step; a level at the bottom is gated off and held there.
-        const int mask = steps[p.rate_key[j][state]];
-        const bool hold = state == kDecay && (level >> 4) == p.sustain[j];
-        const bool silent = level >= 0x1f8;
-        const int next_state = !keyon ? kRelease : hold ? kSustain : state;
-        const int stepped = level + (hold ? 0 : mask);  // at most 0x1fe below the bottom
-        s.eg_state[j] = static_cast<uint8_t>(next_state);
-        s.eg_level[j] = static_cast<uint16_t>(silent ? 0x1ff : stepped);
-        e.silent[j] = silent ? 1 : 0;
-        e.key_on_edge[j] = 0;
+    }
+    for (int j = 0; j < kSlots; ++j) {
+        s.eg_state[j] = static_cast<uint8_t>(next_state[j]);
+        s.eg_level[j] = static_cast<uint16_t>(next_level[j]);
     }
 }
 
@@ -980,7 +1031,7 @@ inline void steady_phases(Opl2State& s, const uint32_t* increment, const SteadyE
     for (int j = first; j < last; ++j) {
         const uint32_t old_phase = s.phase[j];
         phase_in[j] = (old_phase >> 9) & 1023;
-        s.phase[j] = ((e.key_on_edge[j] ? 0 : old_phase) + increment[j]) & 0x7ffff;
+        s.phase[j] = ((((e.key_on_edges >> j) & 1) ? 0 : old_phase) + increment[j]) & 0x7ffff;
     }
 }
 
@@ -1097,18 +1148,17 @@ template <bool rhythm>
 int32_t run_planned_sample(Opl2State& s, SteadyPlan& p, const Tables& tab) {
     // This sample's envelope clock, tremolo and vibrato for slots 5-17, the next one's for 0-4.
     const uint8_t* steps_a = tab.eg_steps[s.eg_subcnt][s.eg_shift][s.eg_timer_low].data();
-    const auto tremolo_a = static_cast<uint16_t>(s.trem_out >> p.tremolo_shift);
+    const auto tremolo_a = static_cast<int16_t>(s.trem_out >> p.tremolo_shift);
     const uint32_t* increment_a = steady_increments(p, s, s.vib_pos);
     const uint8_t tc_bits_before = s.tc_bits;  // what slots 13 and 16 see
     const uint32_t noise = s.noise & 0x7fffff;
     steady_events(s, rhythm);
     const uint8_t* steps_b = tab.eg_steps[s.eg_subcnt][s.eg_shift][s.eg_timer_low].data();
-    const auto tremolo_b = static_cast<uint16_t>(s.trem_out >> p.tremolo_shift);
+    const auto tremolo_b = static_cast<int16_t>(s.trem_out >> p.tremolo_shift);
     const uint32_t* increment_b = steady_increments(p, s, s.vib_pos);
 
     SteadyEnvelopes e;
-    steady_envelopes<kRunSplit, kSlots>(s, p, steps_a, tremolo_a, e);
-    steady_envelopes<0, kRunSplit>(s, p, steps_b, tremolo_b, e);
+    steady_envelopes(s, p, steps_a, steps_b, tremolo_a, tremolo_b, e);
     std::array<uint32_t, kSlots> phase_in;
     steady_phases<kRunSplit, kSlots>(s, increment_a, e, phase_in);
     steady_phases<0, kRunSplit>(s, increment_b, e, phase_in);
@@ -1170,7 +1220,7 @@ int32_t run_planned_sample(Opl2State& s, SteadyPlan& p, const Tables& tab) {
     for (const int j : {15, 16, 17, 0, 1, 2, 3, 4}) {
         gate = (gate << 1) | (sums.gate_sign[j] & 1);
         sign = (sign << 1) | (sums.gate_sign[j] >> 1);
-        mute = (mute << 1) | e.silent[j];
+        mute = (mute << 1) | (e.silent[j] & 1);
     }
     s.op_mute_pipe = static_cast<uint8_t>(gate);
     s.op_sign_pipe = static_cast<uint8_t>(sign);
