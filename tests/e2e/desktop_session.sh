@@ -7,7 +7,8 @@
 #
 # To extend it: write a step_NAME function that gives its X input through `x` (xdotool's arguments)
 # and the same input as headless script lines through `headless`, then add NAME to STEPS. Each
-# step runs twice: once to write the headless reference script, once live on the window.
+# step runs twice: once to write the headless reference script, once live on the window. An
+# after_NAME function, if there is one, runs once the window has shown the step's result.
 set -uo pipefail
 
 voxar=$(realpath "$1")
@@ -93,7 +94,10 @@ declare -A keycode=(
     [us_q]=24 [us_w]=25 [us_z]=52 [us_a]=38 [us_0]=19 [us_bracketleft]=34 [us_e]=26
 )
 set_layout() {  # layout: the X server's keyboard layout, with evdev's keycodes whatever its default
-    if [ "$mode" = live ]; then setxkbmap -rules evdev -model pc105 -layout "$1" || return 1; fi
+    [ "$mode" = live ] || return 0
+    setxkbmap -rules evdev -model pc105 -layout "$1" && return 0
+    echo "e2e: setxkbmap cannot set the layout $1 (Debian x11-xkb-utils and xkb-data)"
+    return 1
 }
 press() {  # key names of the headless script: the same keys by place, one after another
     local name codes=()
@@ -124,10 +128,12 @@ step_azerty_name() {
     x key "${keycode[altgr]}+${keycode[us_0]}"
     headless "key @"
     # The key right of P is a dead circumflex: with space it types ^ once; with e it makes a
-    # letter this program has no code for, so neither the e nor the ^ arrives.
-    x key --delay 60 "${keycode[us_bracketleft]}" "${keycode[space]}" \
+    # letter this program has no code for, so neither the e nor the ^ arrives. Before it, keypad 4
+    # without Num Lock: a cursor key whose text input is ignored, and it types none, so nothing of
+    # that may be left to swallow the ^.
+    x key --delay 60 "${keycode[kp4]}" "${keycode[us_bracketleft]}" "${keycode[space]}" \
         "${keycode[us_bracketleft]}" "${keycode[us_e]}"
-    headless "key ^"
+    headless "key left" "key ^"
 }
 after_azerty_name() { set_layout us; }
 step_azerty_escape() {
@@ -197,7 +203,7 @@ shows_reference() {  # step: the window shows the headless shot, pixel for pixel
 
 for s in "${STEPS[@]}"; do
     convert "$work/ref_$s.png" -sample "$((320 * scale))x$((200 * scale))" "$work/ref_${s}_x$scale.png"
-    "step_$s" || fail "step $s: xdotool failed"
+    "step_$s" || fail "step $s: its X input failed"
     wait_for "$timeout_s" shows_reference "$s" ||
         fail "step $s: the window differs from the headless shot in $(cat "$work/diff_$s.txt") pixels"
     # Only once the window shows the step's result were all its keys read with the step's layout.
