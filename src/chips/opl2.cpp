@@ -3,6 +3,9 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <optional>
 #include <utility>
 
@@ -921,7 +924,7 @@ const uint32_t* steady_increments(SteadyPlan& p, const Opl2State& s, int vib_pos
 // What the envelope stage hands to the operators, per slot.
 struct SteadyEnvelopes {
     alignas(16) std::array<int16_t, kLanes> attenuation;  // 9 bits
-    alignas(16) std::array<int16_t, kLanes> silent;       // gated off: -1, else 0
+    uint32_t silent = 0;                                  // bit per slot: gated off
     uint32_t key_on_edges = 0;  // bit per slot: attack starts, the phase restarts
 };
 
@@ -952,6 +955,23 @@ AttackStep steady_attack_step(int state, int level, bool keyon, bool maxrate, in
     return {next_state, (base + delta) & 0x1ff, mute, dokon};
 }
 
+// A bit per slot from lanes that are -1 or 0.
+uint32_t lane_bits(const std::array<Lanes, kLaneGroups>& v) {
+#if defined(__SSE2__)
+    // Packing two registers of 16-bit lanes into bytes keeps -1 and 0; the byte signs give a bit
+    // per lane.
+    const auto low = _mm_packs_epi16(std::bit_cast<__m128i>(v[0]), std::bit_cast<__m128i>(v[1]));
+    const auto high = _mm_packs_epi16(std::bit_cast<__m128i>(v[2]), _mm_setzero_si128());
+    return static_cast<uint32_t>(_mm_movemask_epi8(low)) |
+           (static_cast<uint32_t>(_mm_movemask_epi8(high)) << 16);
+#else
+    uint32_t bits = 0;
+    for (int j = 0; j < kSlots; ++j)
+        bits |= (v[j / 8][j % 8] ? 1u : 0u) << j;
+    return bits;
+#endif
+}
+
 template <typename T>
 Lanes load_lanes(const T* from) {
     Lanes v;
@@ -970,12 +990,14 @@ inline void steady_envelopes(Opl2State& s, const SteadyPlan& p, const uint8_t* s
         state[j] = s.eg_state[j];
         level[j] = static_cast<int16_t>(s.eg_level[j]);
     }
-    for (int j = 0; j < kSlots; ++j)
-        mask[j] = (j < kRunSplit ? steps_b : steps_a)[p.rate_key[j][state[j]]];
+    for (int j = 0; j < kRunSplit; ++j)
+        mask[j] = steps_b[p.rate_key[j][state[j]]];
+    for (int j = kRunSplit; j < kSlots; ++j)
+        mask[j] = steps_a[p.rate_key[j][state[j]]];
 
     constexpr int16_t attack = kAttack, decay = kDecay, sustain = kSustain, release = kRelease;
     alignas(16) std::array<int16_t, kLanes> next_state, next_level;
-    Lanes special_any{};
+    std::array<Lanes, kLaneGroups> special, silent;
     for (int g = 0; g < kLaneGroups; ++g) {
         const Lanes st = load_lanes(&state[8 * g]);
         const Lanes lv = load_lanes(&level[8 * g]);
@@ -988,35 +1010,30 @@ inline void steady_envelopes(Opl2State& s, const SteadyPlan& p, const uint8_t* s
         const Lanes attenuation = p.ksl_tl_lanes[g] + (tremolo & p.am_lanes[g]);
         const Lanes total = lv + (attenuation & 0x1ff);
         const Lanes out = ((attenuation | total) & 0x200) != 0 ? Lanes{} + 0x1ff : total;
-        special_any |= (st == attack) | (keyon & (st == release));
+        special[g] = (st == attack) | (keyon & (st == release));
         // The level climbs by the step mask (quarter, half and whole steps of 4 are 1, 2 and 4);
         // a decay that has reached the sustain level turns to sustain without a step; a level
         // at the bottom is gated off and held there.
         const Lanes hold = (st == decay) & ((lv >> 4) == p.sustain_lanes[g]);
-        const Lanes silent = lv >= 0x1f8;
+        silent[g] = lv >= 0x1f8;
         const Lanes held_state = hold ? Lanes{} + sustain : st;
         const Lanes ns = keyon ? held_state : Lanes{} + release;
-        const Lanes nl = silent ? Lanes{} + 0x1ff : lv + (mk & ~hold);
+        const Lanes nl = silent[g] ? Lanes{} + 0x1ff : lv + (mk & ~hold);
         std::memcpy(&next_state[8 * g], &ns, sizeof ns);
         std::memcpy(&next_level[8 * g], &nl, sizeof nl);
         std::memcpy(&e.attenuation[8 * g], &out, sizeof out);
-        std::memcpy(&e.silent[8 * g], &silent, sizeof silent);
     }
+    e.silent = lane_bits(silent);
     e.key_on_edges = 0;
-    uint64_t halves[2];
-    std::memcpy(halves, &special_any, sizeof halves);
-    if (halves[0] | halves[1]) [[unlikely]] {
-        for (int j = 0; j < kSlots; ++j) {
-            const bool keyon = p.keyon[j];
-            if (state[j] != kAttack && !(keyon && state[j] == kRelease)) continue;
-            const int attack_mask = (j < kRunSplit ? steps_b : steps_a)[p.rate_key[j][kAttack]];
-            const AttackStep a =
-                steady_attack_step(state[j], level[j], keyon, p.attack_max[j], attack_mask);
-            next_state[j] = static_cast<int16_t>(a.state);
-            next_level[j] = static_cast<int16_t>(a.level);
-            e.silent[j] = static_cast<int16_t>(a.mute ? -1 : 0);
-            e.key_on_edges |= (a.key_on_edge ? 1u : 0u) << j;
-        }
+    for (uint32_t todo = lane_bits(special) & ((1u << kSlots) - 1); todo != 0; todo &= todo - 1) {
+        const int j = std::countr_zero(todo);
+        const int attack_mask = (j < kRunSplit ? steps_b : steps_a)[p.rate_key[j][kAttack]];
+        const AttackStep a =
+            steady_attack_step(state[j], level[j], p.keyon[j], p.attack_max[j], attack_mask);
+        next_state[j] = static_cast<int16_t>(a.state);
+        next_level[j] = static_cast<int16_t>(a.level);
+        e.silent = (e.silent & ~(1u << j)) | ((a.mute ? 1u : 0u) << j);
+        e.key_on_edges |= (a.key_on_edge ? 1u : 0u) << j;
     }
     for (int j = 0; j < kSlots; ++j) {
         s.eg_state[j] = static_cast<uint8_t>(next_state[j]);
@@ -1024,30 +1041,34 @@ inline void steady_envelopes(Opl2State& s, const SteadyPlan& p, const uint8_t* s
     }
 }
 
-// The phase steps of slots [first, last); `phase_in` gets the operator's 10-bit phase input.
-template <int first, int last>
-inline void steady_phases(Opl2State& s, const uint32_t* increment, const SteadyEnvelopes& e,
+// The phase steps of all slots; `phase_in` gets the operator's 10-bit phase input. A slot whose
+// attack starts restarts its phase from 0.
+inline void steady_phases(Opl2State& s, const uint32_t* increment, uint32_t key_on_edges,
                           std::array<uint32_t, kSlots>& phase_in) {
-    for (int j = first; j < last; ++j) {
+    for (int j = 0; j < kSlots; ++j) {
         const uint32_t old_phase = s.phase[j];
         phase_in[j] = (old_phase >> 9) & 1023;
-        s.phase[j] = ((((e.key_on_edges >> j) & 1) ? 0 : old_phase) + increment[j]) & 0x7ffff;
+        s.phase[j] = (old_phase + increment[j]) & 0x7ffff;
+    }
+    for (; key_on_edges != 0; key_on_edges &= key_on_edges - 1) {
+        const int j = std::countr_zero(key_on_edges);
+        s.phase[j] = increment[j] & 0x7ffff;
     }
 }
 
-// One slot's operator from its phase input (phase plus modulation) to the 13-bit output, the
-// sign as one's complement; `gate_sign` gets the waveform's gate (bit 0) and sign (bit 1).
-inline uint32_t steady_operator(const Tables& tab, uint32_t ph, uint8_t wave, uint32_t attenuation,
-                                uint32_t& gate_sign) {
+// One slot's operator from its phase input (phase plus modulation) to the output, a 13-bit
+// one's-complement value returned sign-extended; `gate_sign` gets the waveform's gate (bit 0)
+// and sign (bit 1).
+inline int32_t steady_operator(const Tables& tab, uint32_t ph, uint8_t wave, uint32_t attenuation,
+                               uint32_t& gate_sign) {
     const uint32_t index = (ph & 256) ? ~ph & 255 : ph & 255;  // the second quarter mirrored
     gate_sign = (wave >> (2 * ((ph >> 8) & 3))) & 3;
-    uint32_t att = tab.log_sine[index] + (attenuation << 3);
-    if (att & 4096) att = 4095;
-    // A shift of 15 or more leaves nothing of the mantissa, gated or not.
-    uint32_t value =
-        (gate_sign & 1) ? (static_cast<uint32_t>(tab.exponent[att & 255]) << 1) >> (att >> 8) : 0;
-    if (gate_sign & 2) value ^= 8191;
-    return value;
+    // Log-sine plus attenuation, at most 6225: a shift of 12 or more leaves nothing of the
+    // 11-bit mantissa, as the die's clamp to 4095 (shift 15) does.
+    const uint32_t att = tab.log_sine[index] + (attenuation << 3);
+    const uint32_t magnitude = (static_cast<uint32_t>(tab.exponent[att & 255]) << 1) >> (att >> 8);
+    const auto gated = static_cast<int32_t>(magnitude & (0u - (gate_sign & 1)));
+    return gated ^ -static_cast<int32_t>(gate_sign >> 1);  // negative: all bits inverted
 }
 
 // The sums and pipe bits one steady run collects.
@@ -1060,8 +1081,8 @@ struct SteadySums {
 // The output into the sum it falls in: slots 5-14 before the latch at slot cycle 17, the
 // others after it (slots 3 and 4 reach it in the next run).
 template <int j>
-inline void steady_output(SteadySums& sums, bool rhythm, uint32_t value) {
-    const int32_t add = sign_extend13(value) * ((rhythm && j >= 12) ? 2 : 1);
+inline void steady_output(SteadySums& sums, bool rhythm, int32_t value) {
+    const int32_t add = value * ((rhythm && j >= 12) ? 2 : 1);
     if constexpr (j >= 5 && j <= 14)
         sums.now += add;
     else
@@ -1087,16 +1108,16 @@ inline uint32_t steady_modulator(Opl2State& s, const SteadyPlan& p, const Tables
             mod = static_cast<uint32_t>(sum >> (9 - fb)) & 1023;
         }
     }
-    const uint32_t value =
+    const int32_t value =
         steady_operator(tab, phase_in[m] + mod, p.wave[m], e.attenuation[m], sums.gate_sign[m]);
     const bool connect = p.connect[ch];
     if constexpr (!drum) {
         s.fb_prev[ch] = s.fb_last[ch];
         s.fb_last[ch] = static_cast<uint16_t>(value & 0x1fff);
     }
-    if (!e.silent[m] && (connect || drum) && !(rhythm && m == 12))
+    if (!((e.silent >> m) & 1) && (connect || drum) && !(rhythm && m == 12))
         steady_output<m>(sums, rhythm, value);
-    return (connect || drum) ? 0 : value & 1023;
+    return (connect || drum) ? 0 : static_cast<uint32_t>(value) & 1023;
 }
 
 // Carrier slot k with its phase modulation; a gated-off carrier adds nothing.
@@ -1105,8 +1126,9 @@ inline void steady_carrier(const SteadyPlan& p, const Tables& tab, const SteadyE
                            const std::array<uint32_t, kSlots>& phase_in, uint32_t mod,
                            SteadySums& sums) {
     const uint32_t ph = phase_in[k] + mod;
-    if (e.silent[k]) {
-        sums.gate_sign[k] = (p.wave[k] >> (2 * ((ph >> 8) & 3))) & 3;
+    if ((e.silent >> k) & 1) {
+        // Only the pipe registers still see slots 15-17 after the run.
+        if constexpr (k >= 15) sums.gate_sign[k] = (p.wave[k] >> (2 * ((ph >> 8) & 3))) & 3;
         return;
     }
     steady_output<k>(sums, rhythm,
@@ -1160,8 +1182,14 @@ int32_t run_planned_sample(Opl2State& s, SteadyPlan& p, const Tables& tab) {
     SteadyEnvelopes e;
     steady_envelopes(s, p, steps_a, steps_b, tremolo_a, tremolo_b, e);
     std::array<uint32_t, kSlots> phase_in;
-    steady_phases<kRunSplit, kSlots>(s, increment_a, e, phase_in);
-    steady_phases<0, kRunSplit>(s, increment_b, e, phase_in);
+    std::array<uint32_t, kSlots> increment;
+    const uint32_t* increments = increment_a;
+    if (increment_b != increment_a) {  // the vibrato position stepped between slots 17 and 0
+        std::memcpy(increment.data(), increment_a, sizeof increment);
+        std::memcpy(increment.data(), increment_b, kRunSplit * sizeof increment[0]);
+        increments = increment.data();
+    }
+    steady_phases(s, increments, e.key_on_edges, phase_in);
     if constexpr (rhythm) {
         // Hi-hat, snare and cymbal: phase bits of two slots mixed with the noise bit of their
         // slot cycle (bit 22 after the steps since cycle 5).
@@ -1220,7 +1248,7 @@ int32_t run_planned_sample(Opl2State& s, SteadyPlan& p, const Tables& tab) {
     for (const int j : {15, 16, 17, 0, 1, 2, 3, 4}) {
         gate = (gate << 1) | (sums.gate_sign[j] & 1);
         sign = (sign << 1) | (sums.gate_sign[j] >> 1);
-        mute = (mute << 1) | (e.silent[j] & 1);
+        mute = (mute << 1) | ((e.silent >> j) & 1);
     }
     s.op_mute_pipe = static_cast<uint8_t>(gate);
     s.op_sign_pipe = static_cast<uint8_t>(sign);
