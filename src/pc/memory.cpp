@@ -5,19 +5,9 @@ namespace voxar::pc {
 Memory::Memory(uint32_t extended_kb, Faults& faults)
     : bytes_(kExtendedBase + static_cast<size_t>(extended_kb) * 1024, 0), faults_(faults) {}
 
-bool Memory::check(uint32_t address, uint32_t count) const {
-    if (contains(address, count)) return true;
+bool Memory::report_out_of_range() const {
     faults_.report(MachineError::kMemoryOutOfRange);
     return false;
-}
-
-uint8_t Memory::read8(uint32_t address) const {
-    return check(address, 1) ? bytes_[address] : 0;
-}
-
-uint16_t Memory::read16(uint32_t address) const {
-    if (!check(address, 2)) return 0;
-    return static_cast<uint16_t>(bytes_[address] | bytes_[address + 1] << 8);
 }
 
 uint32_t Memory::read32(uint32_t address) const {
@@ -26,16 +16,6 @@ uint32_t Memory::read32(uint32_t address) const {
            static_cast<uint32_t>(bytes_[address + 1]) << 8 |
            static_cast<uint32_t>(bytes_[address + 2]) << 16 |
            static_cast<uint32_t>(bytes_[address + 3]) << 24;
-}
-
-void Memory::write8(uint32_t address, uint8_t value) {
-    if (check(address, 1)) bytes_[address] = value;
-}
-
-void Memory::write16(uint32_t address, uint16_t value) {
-    if (!check(address, 2)) return;
-    bytes_[address] = static_cast<uint8_t>(value);
-    bytes_[address + 1] = static_cast<uint8_t>(value >> 8);
 }
 
 void Memory::write32(uint32_t address, uint32_t value) {

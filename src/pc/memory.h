@@ -27,12 +27,22 @@ class Memory {
         return (static_cast<uint32_t>(segment) << 4) + offset;
     }
 
-    // Linear (flat) accesses; multi-byte values are little-endian.
-    uint8_t read8(uint32_t address) const;
-    uint16_t read16(uint32_t address) const;
+    // Linear (flat) accesses; multi-byte values are little-endian. The byte and word ones are
+    // here to be inlined: the services read the vector table and their data at every call.
+    uint8_t read8(uint32_t address) const { return check(address, 1) ? bytes_[address] : 0; }
+    uint16_t read16(uint32_t address) const {
+        if (!check(address, 2)) return 0;
+        return static_cast<uint16_t>(bytes_[address] | bytes_[address + 1] << 8);
+    }
     uint32_t read32(uint32_t address) const;
-    void write8(uint32_t address, uint8_t value);
-    void write16(uint32_t address, uint16_t value);
+    void write8(uint32_t address, uint8_t value) {
+        if (check(address, 1)) bytes_[address] = value;
+    }
+    void write16(uint32_t address, uint16_t value) {
+        if (!check(address, 2)) return;
+        bytes_[address] = static_cast<uint8_t>(value);
+        bytes_[address + 1] = static_cast<uint8_t>(value >> 8);
+    }
     void write32(uint32_t address, uint32_t value);
 
     // Segment:offset accesses; each byte's offset wraps inside the 64 KB segment.
@@ -58,7 +68,10 @@ class Memory {
     Faults& faults() const { return faults_; }
 
   private:
-    bool check(uint32_t address, uint32_t count) const;
+    bool check(uint32_t address, uint32_t count) const {
+        return contains(address, count) || report_out_of_range();
+    }
+    bool report_out_of_range() const;  // reports the fault; false
 
     std::vector<uint8_t> bytes_;
     Faults& faults_;

@@ -179,11 +179,6 @@ void Pc::run_until(Tick target) {
     now_ = std::max(now_, target);
 }
 
-void Pc::set_interrupt_flag(bool enabled) {
-    interrupt_flag_ = enabled;
-    if (enabled) deliver_interrupts();
-}
-
 void Pc::deliver_interrupts() {
     while (interrupt_flag_) {
         auto line = pic_.ready();

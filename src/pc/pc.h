@@ -85,11 +85,22 @@ class Pc {
     // Lets time pass up to tick t, processing every event on the way in tick order (IRQ0 handlers
     // run at the tick of their edge while interrupts are enabled and the line unmasked).
     void run_until(Tick t);
-    void advance(Tick ticks) { run_until(now_ + ticks); }
+    // Every port access and service call passes time: inline while no event falls due.
+    void advance(Tick ticks) {
+        Tick target = now_ + ticks;
+        if (target < next_retrace_ && target < pit_.next_rising_edge(0)) {
+            now_ = target;
+            return;
+        }
+        run_until(target);
+    }
 
     // --- what the CPU does (see Cpu) ---
     bool interrupt_flag() const { return interrupt_flag_; }
-    void set_interrupt_flag(bool enabled);
+    void set_interrupt_flag(bool enabled) {
+        interrupt_flag_ = enabled;
+        if (enabled && pic_.unmasked_request()) deliver_interrupts();
+    }
     bool flat_segment_limits() const { return flat_limits_; }
     void set_flat_segment_limits() { flat_limits_ = true; }
     // Takes every interrupt that is due now (IF set, line unmasked, nothing in service).

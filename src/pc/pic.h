@@ -15,6 +15,9 @@ class Pic {
   public:
     void request(int line) { irr_ |= static_cast<uint8_t>(1u << line); }
 
+    // Some request is unmasked (it may still wait behind one in service).
+    bool unmasked_request() const { return (irr_ & ~imr_) != 0; }
+
     // The line the CPU should take now (IF permitting), if any: the highest priority request
     // that is unmasked and not blocked by an equal or higher priority in service.
     std::optional<int> ready() const {
