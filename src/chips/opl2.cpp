@@ -178,7 +178,7 @@ struct EnvelopeStep {
 
 // One envelope generator step for `slot`; `steps` are the step masks of this sample's envelope
 // clock per rate key, `tremolo` the tremolo attenuation of this sample.
-template <int slot, bool kTestClear = false>
+template <int slot>
 inline EnvelopeStep envelope_step(Opl2State& s, bool keyon, const uint8_t* steps,
                                   uint16_t tremolo) {
     const Opl2State::SlotParams& p = s.params[slot];
@@ -186,12 +186,12 @@ inline EnvelopeStep envelope_step(Opl2State& s, bool keyon, const uint8_t* steps
     const int level = s.eg_level[slot];
     if (!keyon && state == kRelease && level == 0x1ff) {
         // Released to the bottom and still off: nothing moves, and the output is gated off.
-        return {false, true, static_cast<uint16_t>((!kTestClear && (s.test & 0x01)) ? 0 : 0x1ff)};
+        return {false, true, static_cast<uint16_t>((s.test & 0x01) ? 0 : 0x1ff)};
     }
     const int attenuation = p.ksl_tl + (tremolo & p.am_mask);
     const int total = level + (attenuation & 0x1ff);
     uint16_t out = ((attenuation | total) & 0x200) ? 0x1ff : static_cast<uint16_t>(total);
-    if (!kTestClear && (s.test & 0x01)) out = 0;
+    if (s.test & 0x01) out = 0;
 
     if (state != kAttack && !(keyon && state == kRelease)) {
         // Decay, sustain or release with no key-on edge, the common case: the level climbs
@@ -601,204 +601,6 @@ static_assert(noise_after_18_steps(0x201) == noise_stepped(0x201, 18));
 static_assert(noise_after_18_steps(0x7fffff) == noise_stepped(0x7fffff, 18));
 static_assert(noise_after_18_steps(0x123456) == noise_stepped(0x123456, 18));
 
-struct SteadyRun {
-    const Tables& tab;
-    const uint8_t* steps = nullptr;  // envelope step masks of the current sample
-    uint16_t tremolo = 0;
-    uint32_t noise = 0;
-    int32_t sum_now = 0;                    // the sample being finished (latched at slot cycle 17)
-    int32_t sum_next = 0;                   // the one begun at slot cycle 17
-    std::array<uint32_t, 3> carrier_mod{};  // a modulator's output as its carrier's phase input
-    // The waveform gate and sign, the envelope mute and the connection bit of the last slots, in
-    // the pipe registers' order (bit 0 the latest slot).
-    uint32_t gate_pipe = 0, sign_pipe = 0, mute_pipe = 0, connect_pipe = 0;
-    uint32_t logsin4 = 0, eg_out4 = 0;  // slot 4's stage-one results, left in the pipe
-    uint32_t exp3 = 0, shift3 = 0;      // slot 3's stage-two results
-
-    void frame_globals(const Opl2State& s) {
-        steps = tab.eg_steps[s.eg_subcnt][s.eg_shift][s.eg_timer_low].data();
-        tremolo = static_cast<uint16_t>(s.trem_out >> ((s.regBD & 0x80) ? 2 : 4));
-    }
-};
-
-// Slot j's stage one (envelope, phase, log-sine) and, unless it is left in the pipe, stages two
-// and three (exponent, output).
-template <int j, bool rhythm, bool idle>
-[[gnu::always_inline]] inline void steady_slot(Opl2State& s, SteadyRun& r) {
-    constexpr int ch = kSlotChannel[j];
-    constexpr bool carrier = is_carrier(j);
-    constexpr bool rhythm_slot = rhythm && j >= 12;
-    constexpr bool left_in_pipe = j == 3 || j == 4;  // its later stages fall in the next run
-
-    EnvelopeStep eg{false, true, 0x1ff};  // idle: released to the bottom, key off, gated
-    if constexpr (!idle) {
-        bool keyon = s.regB0_live[ch] & 0x20;
-        if constexpr (rhythm_slot) {
-            if (s.regBD & kRhythmKey[j - 12]) keyon = true;
-        }
-        eg = envelope_step<j, true>(s, keyon, r.steps, r.tremolo);
-    }
-
-    const uint8_t r20 = s.reg20_live[j];
-    uint32_t increment = s.params[j].increment;
-    if (r20 & 0x40) {
-        const uint32_t fnum = s.regA0_live[ch] | ((s.regB0_live[ch] & 3u) << 8);
-        const uint32_t block = (s.regB0_live[ch] >> 2) & 7;
-        increment = vibrato_increment(s.vib_pos, fnum, block, r20, s.regBD & 0x40);
-    }
-    const uint32_t old_phase = s.phase[j];
-    s.phase[j] = ((eg.key_on_edge ? 0 : old_phase) + increment) & 0x7ffff;
-    uint32_t phase = (old_phase >> 9) & 1023;
-
-    if constexpr (rhythm && (j == 13 || j == 16 || j == 17)) {
-        // The noise output in this slot cycle: bit 22 after the steps since cycle 5.
-        constexpr int steps_before = j - kWriteCycle;
-        phase = rhythm_phase<j>(s, (r.noise >> (22 - steps_before)) & 1);
-    }
-
-    // The phase input: a modulator's own feedback, a carrier's modulator output.
-    uint32_t mod = 0;
-    if constexpr (carrier) {
-        mod = r.carrier_mod[j % 3];
-    } else if constexpr (!(rhythm && (j == 13 || j == 14))) {
-        // Slots 6 and 7 read their feedback level in slot cycles 3 and 4, before this run.
-        const uint32_t fb = j == 6   ? s.fb_pipe[1]
-                            : j == 7 ? s.fb_pipe[0]
-                                     : static_cast<uint32_t>((s.regC0_live[ch] >> 1) & 7);
-        if (fb) {
-            const int32_t sum = sign_extend13(s.fb_last[ch]) + sign_extend13(s.fb_prev[ch]);
-            mod = static_cast<uint32_t>(sum >> (9 - fb)) & 1023;
-        }
-    }
-    const uint32_t ph = phase + mod;
-    const uint32_t index = (ph & 256) ? ~ph & 255 : ph & 255;  // the second quarter mirrored
-    const uint16_t log_sine = r.tab.log_sine[index];
-    const uint8_t wave = kWaveGateSign[s.regE0_live[j] & 3][(ph >> 8) & 3];
-    const bool gate_wf = wave & 1;
-    const bool sign_wf = wave & 2;
-    const uint32_t connect = s.regC0_live[ch] & 1u;
-    if constexpr (j >= 15 || j <= 4) {  // the 8 bits the pipe registers keep at the run's end
-        r.gate_pipe = (r.gate_pipe << 1) | (gate_wf ? 1 : 0);
-        r.sign_pipe = (r.sign_pipe << 1) | (sign_wf ? 1 : 0);
-        r.mute_pipe = (r.mute_pipe << 1) | (eg.silent ? 1 : 0);
-        r.connect_pipe = (r.connect_pipe << 1) | connect;
-    }
-    if constexpr (j == 4) {
-        r.logsin4 = log_sine;
-        r.eg_out4 = eg.attenuation;
-        return;
-    }
-
-    constexpr bool drum_out = rhythm && (j == 13 || j == 14);
-    // A carrier's output only reaches the sum, which a gated-off slot does not.
-    if (carrier && !left_in_pipe && eg.silent) return;
-
-    uint32_t value = 0;
-    if (left_in_pipe || eg.attenuation < 0x1e0) {
-        uint32_t att = log_sine + (static_cast<uint32_t>(eg.attenuation) << 3);
-        if (att & 4096) att = 4095;
-        const uint32_t exponent = r.tab.exponent[att & 255];
-        const uint32_t shift = (att >> 8) & 15;
-        if constexpr (left_in_pipe) {
-            r.exp3 = exponent;
-            r.shift3 = shift;
-            return;
-        }
-        value = gate_wf ? (exponent << 1) >> shift : 0;
-    }  // else the exponent's shift is 15 and leaves nothing of the mantissa
-    if (sign_wf) value ^= 8191;
-    if constexpr (rhythm && (j == 13 || j == 14)) {
-        r.carrier_mod[j % 3] = 0;  // the snare and cymbal take no modulation
-    } else if constexpr (!carrier) {
-        r.carrier_mod[j % 3] = connect ? 0 : value & 1023;
-        s.fb_prev[ch] = s.fb_last[ch];
-        s.fb_last[ch] = static_cast<uint16_t>(value & 0x1fff);
-    }
-    const bool to_output = (connect || carrier || drum_out) && !(rhythm && j == 12);
-    if (!eg.silent && to_output) {
-        const int32_t add = sign_extend13(value) * (rhythm_slot ? 2 : 1);
-        if (j >= 5 && j <= 14)
-            r.sum_now += add;
-        else
-            r.sum_next += add;
-    }
-}
-
-// The output stage of slots 3 and 4, whose earlier stages the previous run left in the latches.
-inline void steady_pipe_tail(Opl2State& s, SteadyRun& r) {
-    // Slot 3 (channel 0 carrier): output at slot cycle 5.
-    uint32_t value =
-        (s.op_mute_pipe & 2) ? (static_cast<uint32_t>(s.op_exp) << 1) >> s.op_shift : 0;
-    if (s.op_sign_pipe & 2) value ^= 8191;
-    if (!(s.eg_mute_pipe & 2)) r.sum_now += sign_extend13(value);
-    // Slot 4 (channel 1 carrier): exponent at cycle 5, output at cycle 6.
-    uint32_t att = s.op_logsin + (static_cast<uint32_t>(s.eg_out) << 3);
-    if (att & 4096) att = 4095;
-    value = (s.op_mute_pipe & 1)
-                ? (static_cast<uint32_t>(r.tab.exponent[att & 255]) << 1) >> ((att >> 8) & 15)
-                : 0;
-    if (s.op_sign_pipe & 1) value ^= 8191;
-    if (!(s.eg_mute_pipe & 1)) r.sum_now += sign_extend13(value);
-}
-
-// One sample from the write point to the next in the steady state; returns the accumulator as
-// latched for the DAC on the way (at slot cycle 17).
-template <bool rhythm, bool idle>
-int32_t run_steady_sample(Opl2State& s, const Tables& tab) {
-    clear_masked_flags(s);
-    SteadyRun r{tab};
-    r.noise = s.noise & 0x7fffff;
-    r.frame_globals(s);
-    r.sum_now = s.accumulator;
-    r.carrier_mod[2] = s.op_mod;  // slot 2's output, computed at cycle 4, for slot 5
-    r.gate_pipe = s.op_mute_pipe;
-    r.sign_pipe = s.op_sign_pipe;
-    r.mute_pipe = s.eg_mute_pipe;
-    r.connect_pipe = s.connect_pipe;
-    if constexpr (!idle) steady_pipe_tail(s, r);  // idle: both slots were gated off
-    steady_slot<5, rhythm, idle>(s, r);
-    steady_slot<6, rhythm, idle>(s, r);
-    steady_slot<7, rhythm, idle>(s, r);
-    steady_slot<8, rhythm, idle>(s, r);
-    steady_slot<9, rhythm, idle>(s, r);
-    steady_slot<10, rhythm, idle>(s, r);
-    steady_slot<11, rhythm, idle>(s, r);
-    sample_events<12>(s, rhythm);
-    steady_slot<12, rhythm, idle>(s, r);
-    sample_events<13>(s, rhythm);
-    steady_slot<13, rhythm, idle>(s, r);
-    steady_slot<14, rhythm, idle>(s, r);
-    const int32_t latched = r.sum_now & 0x3ffff;
-    steady_slot<15, rhythm, idle>(s, r);
-    steady_slot<16, rhythm, idle>(s, r);
-    sample_events<17>(s, rhythm);
-    steady_slot<17, rhythm, idle>(s, r);
-    advance_lfo(s);
-    sample_events<0>(s, rhythm);
-    r.frame_globals(s);
-    steady_slot<0, rhythm, idle>(s, r);
-    steady_slot<1, rhythm, idle>(s, r);
-    steady_slot<2, rhythm, idle>(s, r);
-    steady_slot<3, rhythm, idle>(s, r);
-    steady_slot<4, rhythm, idle>(s, r);
-
-    s.noise = noise_after_18_steps(r.noise);
-    s.accumulator = r.sum_next & 0x3ffff;
-    s.op_mod = static_cast<uint16_t>(r.carrier_mod[2]);
-    s.op_mute_pipe = static_cast<uint8_t>(r.gate_pipe);
-    s.op_sign_pipe = static_cast<uint8_t>(r.sign_pipe);
-    s.eg_mute_pipe = static_cast<uint8_t>(r.mute_pipe);
-    s.connect_pipe = static_cast<uint8_t>(r.connect_pipe);
-    s.op_logsin = static_cast<uint16_t>(r.logsin4);
-    s.eg_out = static_cast<uint16_t>(r.eg_out4);
-    s.op_exp = static_cast<uint16_t>(r.exp3);
-    s.op_shift = static_cast<uint8_t>(r.shift3);
-    // Feedback levels read in cycles 3 and 4 for slots 6 and 7.
-    s.fb_pipe = {static_cast<uint8_t>((s.regC0_live[kSlotChannel[7]] >> 1) & 7),
-                 static_cast<uint8_t>((s.regC0_live[kSlotChannel[6]] >> 1) & 7)};
-    return latched;
-}
-
 // A steady sample in which no slot can sound or move its envelope: every slot released to the
 // bottom with its key off (a slot in attack, even a silent one, is not idle: it leaves -1 in the
 // output), and slots 3 and 4, whose output falls in this sample, gated off in the last one. Only
@@ -1165,8 +967,10 @@ inline void steady_events(Opl2State& s, bool rhythm) {
 }
 
 // One steady sample from the write point to the next; returns the accumulator as latched for
-// the DAC on the way (at slot cycle 17).
-template <bool rhythm>
+// the DAC on the way (at slot cycle 17). In an idle sample (see all_slots_idle) no envelope
+// moves and every slot is gated off: only the counters, the phases and the modulators' feedback
+// history (the sign of their gated output) change.
+template <bool rhythm, bool idle>
 int32_t run_planned_sample(Opl2State& s, SteadyPlan& p, const Tables& tab) {
     // This sample's envelope clock, tremolo and vibrato for slots 5-17, the next one's for 0-4.
     const uint8_t* steps_a = tab.eg_steps[s.eg_subcnt][s.eg_shift][s.eg_timer_low].data();
@@ -1180,7 +984,13 @@ int32_t run_planned_sample(Opl2State& s, SteadyPlan& p, const Tables& tab) {
     const uint32_t* increment_b = steady_increments(p, s, s.vib_pos);
 
     SteadyEnvelopes e;
-    steady_envelopes(s, p, steps_a, steps_b, tremolo_a, tremolo_b, e);
+    if constexpr (idle) {
+        e.attenuation.fill(0x1ff);
+        e.silent = (1u << kSlots) - 1;
+        e.key_on_edges = 0;
+    } else {
+        steady_envelopes(s, p, steps_a, steps_b, tremolo_a, tremolo_b, e);
+    }
     std::array<uint32_t, kSlots> phase_in;
     std::array<uint32_t, kSlots> increment;
     const uint32_t* increments = increment_a;
@@ -1205,7 +1015,8 @@ int32_t run_planned_sample(Opl2State& s, SteadyPlan& p, const Tables& tab) {
     }
 
     SteadySums sums;
-    sums.now = s.accumulator + steady_pipe_tail(s, tab);
+    sums.now = s.accumulator;
+    if constexpr (!idle) sums.now += steady_pipe_tail(s, tab);  // idle: both gated off
     // Channel 2's carrier takes the modulator output of the previous run.
     steady_carrier<5, rhythm>(p, tab, e, phase_in, s.op_mod, sums);
     steady_carrier<9, rhythm>(p, tab, e, phase_in,
@@ -1265,13 +1076,13 @@ int32_t run_planned_sample(Opl2State& s, SteadyPlan& p, const Tables& tab) {
 int32_t run_sample(Opl2State& s, const Tables& tab, std::optional<SteadyPlan>& plan) {
     if (plan || steady(s)) {
         if (!plan) plan.emplace(make_steady_plan(s));
+        clear_masked_flags(s);
         const bool rhythm = plan->rhythm;
         if (all_slots_idle(s))
-            return rhythm ? run_steady_sample<true, true>(s, tab)
-                          : run_steady_sample<false, true>(s, tab);
-        clear_masked_flags(s);
-        return rhythm ? run_planned_sample<true>(s, *plan, tab)
-                      : run_planned_sample<false>(s, *plan, tab);
+            return rhythm ? run_planned_sample<true, true>(s, *plan, tab)
+                          : run_planned_sample<false, true>(s, *plan, tab);
+        return rhythm ? run_planned_sample<true, false>(s, *plan, tab)
+                      : run_planned_sample<false, false>(s, *plan, tab);
     }
     run_cycles<kWriteCycle>(s, tab, std::make_integer_sequence<int, kAheadCycle - kWriteCycle>{});
     const int32_t latched = s.accumulator;
