@@ -56,6 +56,13 @@ void SpeakerTone::set_input(uint64_t tick, bool high) {
 }
 
 void SpeakerTone::generate(std::span<int16_t> out) {
+    if (count_ == 0 && dc_out_ == 0 && dc_in_ == base_level_ * 2 * kAmplitude) {
+        // Settled: no change in the window and the DC blocker at rest, so every sample is the
+        // 0 the loop below would give, and nothing else moves.
+        std::fill(out.begin(), out.end(), int16_t{0});
+        next_sample_ += out.size();
+        return;
+    }
     for (int16_t& sample : out) {
         // The window of this sample's filter: the 48 slices that end with the sample.
         // (It starts before tick 0 for the first samples, where the input was low.)
