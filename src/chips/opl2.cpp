@@ -43,11 +43,20 @@ constexpr std::array<uint8_t, 16> kMultipleX2 = {1,  2,  4,  6,  8,  10, 12, 14,
 constexpr std::array<uint8_t, 16> kKslBase = {0,  32, 40, 45, 48, 51, 53, 55,
                                               56, 58, 59, 60, 61, 62, 63, 64};
 
+// Per waveform and phase quarter (phase bits 9..8): bit 0 the output passes the gate, bit 1 it
+// is negated. Sine; half sine (negative half gated off); abs sine; pulse sine (2nd and 4th
+// quarters gated off).
+constexpr uint8_t kWaveGateSign[4][4] = {{1, 1, 3, 3}, {1, 1, 0, 0}, {1, 1, 1, 1}, {1, 0, 1, 0}};
+
 // The two ROMs of the operator: a quarter sine as -log2(sin) in 1/256 units and 2^-x as a
 // 10-bit mantissa with its implicit leading one. Their contents are these formulas, rounded.
 struct Tables {
     std::array<uint16_t, 256> log_sine{};
     std::array<uint16_t, 256> exponent{};
+    // The operator's first stage per waveform and 10-bit phase, for the steady samples: bits
+    // 11..0 the log-sine (second and fourth quarters mirrored), or 4095 where the waveform gates
+    // the output off, which shifts the whole mantissa out; bit 14 the gate, bit 15 the sign.
+    std::array<std::array<uint16_t, 1024>, 4> wave{};
     // Envelope step masks (bit 0: the level moves by a quarter step, 1: a half, 2: a whole) per
     // envelope clock (sub-counter, 1 + lowest set counter bit, counter bits 1..0) and rate key.
     std::array<std::array<std::array<std::array<uint8_t, 65>, 4>, 14>, 2> eg_steps{};
@@ -99,6 +108,13 @@ Tables make_tables() {
         const double e = std::exp2((255 - i) / 256.0) - 1.0;
         t.exponent[i] = static_cast<uint16_t>(std::lround(e * 1024.0) + 1024);
     }
+    for (int w = 0; w < 4; ++w)
+        for (int ph = 0; ph < 1024; ++ph) {
+            const int index = (ph & 256) ? ~ph & 255 : ph & 255;
+            const int gate_sign = kWaveGateSign[w][ph >> 8];
+            const int log_sine = (gate_sign & 1) ? t.log_sine[index] : 4095;
+            t.wave[w][ph] = static_cast<uint16_t>(log_sine | (gate_sign << 14));
+        }
     for (int sub = 0; sub < 2; ++sub)
         for (int shift = 0; shift < 14; ++shift)
             for (int low = 0; low < 4; ++low)
@@ -573,11 +589,6 @@ void run_cycles(Opl2State& s, const Tables& tab, std::integer_sequence<int, offs
 // cycle 5) to the next, like the slot cycles it replaces, and leaves the latches as they would be
 // there: slots 3 and 4 of the next sample are still in the pipe.
 
-// Per waveform and phase quarter (phase bits 9..8): bit 0 the output passes the gate, bit 1 it
-// is negated. Sine; half sine (negative half gated off); abs sine; pulse sine (2nd and 4th
-// quarters gated off).
-constexpr uint8_t kWaveGateSign[4][4] = {{1, 1, 3, 3}, {1, 1, 0, 0}, {1, 1, 1, 1}, {1, 0, 1, 0}};
-
 bool steady(const Opl2State& s) {
     // 01h bit 5 (waveform select enable) only gates writes; the other bits are test modes.
     return s.slot_dirty == 0 && s.channel_dirty == 0 && (s.test & 0xdf) == 0 && !s.csm_keyon &&
@@ -651,8 +662,7 @@ struct SteadyPlan {
     std::array<uint8_t, kSlots> sustain{}, attack_max{};
     std::array<std::array<uint8_t, 4>, kSlots> rate_key{};
     std::array<uint16_t, kSlots> ksl_tl{}, am_mask{};
-    std::array<uint8_t, kSlots>
-        wave{};  // gate (bit 0) and sign (bit 1) per phase quarter, 2 bits each
+    std::array<const uint16_t*, kSlots> wave{};  // the slot's waveform in Tables::wave
     std::array<uint8_t, kChannels> connect{}, feedback{};
     uint8_t connect_pipe = 0;          // the connection bits the pipe holds at every run's end
     std::array<uint8_t, 2> fb_pipe{};  // the feedback levels read in slot cycles 3 and 4
@@ -663,16 +673,10 @@ struct SteadyPlan {
     std::array<Lanes, kLaneGroups> keyon_lanes{}, ksl_tl_lanes{}, am_lanes{}, sustain_lanes{};
 };
 
-// Bits per waveform: the gate and sign of kWaveGateSign packed by phase quarter.
-constexpr std::array<uint8_t, 4> kWavePacked = [] {
-    std::array<uint8_t, 4> a{};
-    for (int w = 0; w < 4; ++w)
-        for (int q = 0; q < 4; ++q)
-            a[w] = static_cast<uint8_t>(a[w] | (kWaveGateSign[w][q] << (2 * q)));
-    return a;
-}();
+// The slots the pipe registers hold at the end of every run, from bit 7 to bit 0.
+constexpr std::array<int, 8> kPipeSlots = {15, 16, 17, 0, 1, 2, 3, 4};
 
-SteadyPlan make_steady_plan(const Opl2State& s) {
+SteadyPlan make_steady_plan(const Opl2State& s, const Tables& tab) {
     SteadyPlan p;
     p.rhythm = s.regBD & 0x20;
     p.tremolo_shift = (s.regBD & 0x80) ? 2 : 4;
@@ -687,7 +691,7 @@ SteadyPlan make_steady_plan(const Opl2State& s) {
         p.rate_key[j] = sp.rate_key;
         p.ksl_tl[j] = sp.ksl_tl;
         p.am_mask[j] = sp.am_mask;
-        p.wave[j] = kWavePacked[s.regE0_live[j] & 3];
+        p.wave[j] = tab.wave[s.regE0_live[j] & 3].data();
         p.keyon_lanes[j / 8][j % 8] = static_cast<int16_t>(keyon ? -1 : 0);
         p.ksl_tl_lanes[j / 8][j % 8] = static_cast<int16_t>(sp.ksl_tl);
         p.am_lanes[j / 8][j % 8] = static_cast<int16_t>(sp.am_mask);
@@ -697,11 +701,8 @@ SteadyPlan make_steady_plan(const Opl2State& s) {
         p.connect[ch] = s.regC0_live[ch] & 1;
         p.feedback[ch] = (s.regC0_live[ch] >> 1) & 7;
     }
-    // The pipe ends each run with slots 15, 16, 17, 0, 1, 2, 3, 4 (bit 7 to bit 0).
-    constexpr int kPipeSlots[8] = {4, 3, 2, 1, 0, 17, 16, 15};
-    for (int bit = 0; bit < 8; ++bit)
-        p.connect_pipe = static_cast<uint8_t>(p.connect_pipe |
-                                              (p.connect[kSlotChannel[kPipeSlots[bit]]] << bit));
+    for (const int j : kPipeSlots)
+        p.connect_pipe = static_cast<uint8_t>((p.connect_pipe << 1) | p.connect[kSlotChannel[j]]);
     p.fb_pipe = {p.feedback[kSlotChannel[7]], p.feedback[kSlotChannel[6]]};
     return p;
 }
@@ -792,10 +793,9 @@ inline void steady_envelopes(Opl2State& s, const SteadyPlan& p, const uint8_t* s
         state[j] = s.eg_state[j];
         level[j] = static_cast<int16_t>(s.eg_level[j]);
     }
-    for (int j = 0; j < kRunSplit; ++j)
-        mask[j] = steps_b[p.rate_key[j][state[j]]];
-    for (int j = kRunSplit; j < kSlots; ++j)
-        mask[j] = steps_a[p.rate_key[j][state[j]]];
+#pragma GCC unroll 18
+    for (int j = 0; j < kSlots; ++j)
+        mask[j] = (j < kRunSplit ? steps_b : steps_a)[p.rate_key[j][state[j]]];
 
     constexpr int16_t attack = kAttack, decay = kDecay, sustain = kSustain, release = kRelease;
     alignas(16) std::array<int16_t, kLanes> next_state, next_level;
@@ -861,16 +861,16 @@ inline void steady_phases(Opl2State& s, const uint32_t* increment, uint32_t key_
 // One slot's operator from its phase input (phase plus modulation) to the output, a 13-bit
 // one's-complement value returned sign-extended; `gate_sign` gets the waveform's gate (bit 0)
 // and sign (bit 1).
-inline int32_t steady_operator(const Tables& tab, uint32_t ph, uint8_t wave, uint32_t attenuation,
-                               uint32_t& gate_sign) {
-    const uint32_t index = (ph & 256) ? ~ph & 255 : ph & 255;  // the second quarter mirrored
-    gate_sign = (wave >> (2 * ((ph >> 8) & 3))) & 3;
-    // Log-sine plus attenuation, at most 6225: a shift of 12 or more leaves nothing of the
+inline int32_t steady_operator(const Tables& tab, const uint16_t* wave, uint32_t ph,
+                               uint32_t attenuation, uint32_t& gate_sign) {
+    const uint32_t entry = wave[ph & 1023];
+    gate_sign = entry >> 14;
+    // Log-sine plus attenuation, at most 8183: a shift of 12 or more leaves nothing of the
     // 11-bit mantissa, as the die's clamp to 4095 (shift 15) does.
-    const uint32_t att = tab.log_sine[index] + (attenuation << 3);
+    const uint32_t att = (entry & 4095) + (attenuation << 3);
     const uint32_t magnitude = (static_cast<uint32_t>(tab.exponent[att & 255]) << 1) >> (att >> 8);
-    const auto gated = static_cast<int32_t>(magnitude & (0u - (gate_sign & 1)));
-    return gated ^ -static_cast<int32_t>(gate_sign >> 1);  // negative: all bits inverted
+    return static_cast<int32_t>(magnitude) ^ -static_cast<int32_t>(entry >> 15);  // all bits
+                                                                                  // inverted
 }
 
 // The sums and pipe bits one steady run collects.
@@ -911,7 +911,7 @@ inline uint32_t steady_modulator(Opl2State& s, const SteadyPlan& p, const Tables
         }
     }
     const int32_t value =
-        steady_operator(tab, phase_in[m] + mod, p.wave[m], e.attenuation[m], sums.gate_sign[m]);
+        steady_operator(tab, p.wave[m], phase_in[m] + mod, e.attenuation[m], sums.gate_sign[m]);
     const bool connect = p.connect[ch];
     if constexpr (!drum) {
         s.fb_prev[ch] = s.fb_last[ch];
@@ -930,11 +930,11 @@ inline void steady_carrier(const SteadyPlan& p, const Tables& tab, const SteadyE
     const uint32_t ph = phase_in[k] + mod;
     if ((e.silent >> k) & 1) {
         // Only the pipe registers still see slots 15-17 after the run.
-        if constexpr (k >= 15) sums.gate_sign[k] = (p.wave[k] >> (2 * ((ph >> 8) & 3))) & 3;
+        if constexpr (k >= 15) sums.gate_sign[k] = p.wave[k][ph & 1023] >> 14;
         return;
     }
     steady_output<k>(sums, rhythm,
-                     steady_operator(tab, ph, p.wave[k], e.attenuation[k], sums.gate_sign[k]));
+                     steady_operator(tab, p.wave[k], ph, e.attenuation[k], sums.gate_sign[k]));
 }
 
 // The output stage of slots 3 and 4, whose earlier stages the previous run left in the latches.
@@ -1040,7 +1040,7 @@ int32_t run_planned_sample(Opl2State& s, SteadyPlan& p, const Tables& tab) {
     {
         const uint32_t ph = phase_in[3] + mod3;
         const uint32_t index = (ph & 256) ? ~ph & 255 : ph & 255;
-        sums.gate_sign[3] = (p.wave[3] >> (2 * ((ph >> 8) & 3))) & 3;
+        sums.gate_sign[3] = p.wave[3][ph & 1023] >> 14;
         uint32_t att = tab.log_sine[index] + (static_cast<uint32_t>(e.attenuation[3]) << 3);
         if (att & 4096) att = 4095;
         s.op_exp = tab.exponent[att & 255];
@@ -1049,14 +1049,15 @@ int32_t run_planned_sample(Opl2State& s, SteadyPlan& p, const Tables& tab) {
     {
         const uint32_t ph = phase_in[4] + mod4;
         const uint32_t index = (ph & 256) ? ~ph & 255 : ph & 255;
-        sums.gate_sign[4] = (p.wave[4] >> (2 * ((ph >> 8) & 3))) & 3;
+        sums.gate_sign[4] = p.wave[4][ph & 1023] >> 14;
         s.op_logsin = tab.log_sine[index];
         s.eg_out = e.attenuation[4];
     }
 
     // The pipe registers as the run leaves them: slots 15, 16, 17, 0, 1, 2, 3, 4 (bit 7 to 0).
     uint32_t gate = 0, sign = 0, mute = 0;
-    for (const int j : {15, 16, 17, 0, 1, 2, 3, 4}) {
+#pragma GCC unroll 8
+    for (const int j : kPipeSlots) {
         gate = (gate << 1) | (sums.gate_sign[j] & 1);
         sign = (sign << 1) | (sums.gate_sign[j] >> 1);
         mute = (mute << 1) | ((e.silent >> j) & 1);
@@ -1075,7 +1076,7 @@ int32_t run_planned_sample(Opl2State& s, SteadyPlan& p, const Tables& tab) {
 // first steady sample of a generate call and holds for the rest of it.
 int32_t run_sample(Opl2State& s, const Tables& tab, std::optional<SteadyPlan>& plan) {
     if (plan || steady(s)) {
-        if (!plan) plan.emplace(make_steady_plan(s));
+        if (!plan) plan.emplace(make_steady_plan(s, tab));
         clear_masked_flags(s);
         const bool rhythm = plan->rhythm;
         if (all_slots_idle(s))
