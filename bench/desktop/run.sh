@@ -21,7 +21,7 @@ xvfb_pid=$!
 exec 3>&-
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 export DISPLAY=":$(tr -d '[:space:]' <"$work/display")"
-export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/audio.raw"
+export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null
 # Xvfb has no GPU: its OpenGL is llvmpipe, which spends a thread per core on every present. SDL's
 # own software renderer on a plain X image stands in for what a GPU makes cheap.
 export SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0

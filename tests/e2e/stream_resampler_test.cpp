@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <string>
@@ -79,6 +80,44 @@ TEST(StreamResampler, HoldsASampleBackForAtMostFourAndAHalfMilliseconds) {
     Resampled run = ResampleSine(440, 2.0);
     EXPECT_GT(run.longest_hold_ms, 0.5);  // a real filter: something is always held
     EXPECT_LE(run.longest_hold_ms, 4.5);
+}
+
+std::vector<float> Tone(size_t count, size_t from) {
+    std::vector<float> v(count);
+    for (size_t i = 0; i < count; ++i)
+        v[i] = static_cast<float>(0.25 * std::sin(static_cast<double>(from + i) * 0.05));
+    return v;
+}
+
+// Silence is not filtered: it comes out as zeros in the right number, and the next sound comes
+// out exactly as from a fresh filter, after those zeros.
+TEST(StreamResampler, LongSilenceSkipsTheFilterAndTheNextSoundStartsAFreshOne) {
+    std::string error;
+    auto resampler = StreamResampler::Create(kInputHz, kOutputHz, error);
+    auto fresh = StreamResampler::Create(kInputHz, kOutputHz, error);
+    ASSERT_TRUE(resampler && fresh) << error;
+
+    std::vector<float> out, expected;
+    uint64_t in = 0;
+    const std::vector<float> silence(kFrameSamples, 0.0f);
+    for (int frame = 0; frame < 20; ++frame) {  // a tone, then 14 frames of silence
+        std::vector<float> block = frame < 6 ? Tone(kFrameSamples, in) : silence;
+        resampler->push(block, out);
+        in += block.size();
+    }
+    const size_t due = static_cast<size_t>(in * 48000 / 49716);
+    ASSERT_EQ(out.size(), due);  // the silence brought out what the filter held back
+    const size_t silent_end = out.size();
+    for (int frame = 0; frame < 6; ++frame) {
+        std::vector<float> block = Tone(kFrameSamples, static_cast<size_t>(frame) * kFrameSamples);
+        resampler->push(block, out);
+        fresh->push(block, expected);
+    }
+    ASSERT_EQ(out.size() - silent_end, expected.size());
+    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), out.begin() + silent_end));
+    // The quiet tail before the new sound is exactly zero.
+    for (size_t i = silent_end - 2000; i < silent_end; ++i)
+        ASSERT_EQ(out[i], 0.0f) << i;
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 
 #include <soxr.h>
 
+#include <algorithm>
+#include <cmath>
+
 namespace voxar::host::sdl {
 
 namespace {
@@ -10,6 +13,9 @@ constexpr double kPassbandEnd = 0.85;
 // 2^8-point transforms: the shortened filter still fits, the blocks stay short.
 constexpr unsigned kLog2BlockSize = 8;
 constexpr unsigned kLog2SmallestBlockSize = 6;
+// Zero input samples after which the filter holds nothing but zeros: far more than its length
+// and the block it holds back (82 ms at 49716 Hz).
+constexpr uint64_t kQuietInput = 4096;
 }  // namespace
 
 void StreamResampler::Free::operator()(soxr* s) const {
@@ -32,19 +38,41 @@ std::optional<StreamResampler> StreamResampler::Create(double input_hz, double o
         if (s != nullptr) soxr_delete(s);
         return std::nullopt;
     }
-    return StreamResampler(s, output_hz / input_hz);
+    return StreamResampler(s, static_cast<uint64_t>(std::llround(input_hz)),
+                           static_cast<uint64_t>(std::llround(output_hz)));
 }
 
 void StreamResampler::push(std::span<const float> input, std::vector<float>& out) {
+    bool silent = std::all_of(input.begin(), input.end(), [](float x) { return x == 0.0f; });
+    zero_run_ = silent ? zero_run_ + input.size() : 0;
+    if (bypassed_ && !silent) {
+        // Sound again: a fresh filter starts from this sample; before it there was only zero.
+        soxr_clear(soxr_.get());
+        bypassed_ = false;
+    }
+    input_total_ += input.size();
+    if (!bypassed_) filter(input, out);
+    if (zero_run_ >= kQuietInput) {
+        // Silence in and out: what the filter still holds back is zeros, given now, and from
+        // here on the output keeps up with the input's count.
+        bypassed_ = true;
+        uint64_t due = output_due();
+        if (due > output_total_) out.resize(out.size() + (due - output_total_), 0.0f);
+        output_total_ = std::max(due, output_total_);
+    }
+}
+
+void StreamResampler::filter(std::span<const float> input, std::vector<float>& out) {
     const float* data = input.data();
     size_t count = input.size();
-    size_t room = static_cast<size_t>(static_cast<double>(count) * ratio_) + 1024;
+    size_t room = count * output_hz_ / input_hz_ + 1024;
     for (;;) {
         size_t start = out.size();
         out.resize(start + room);
         size_t used = 0, made = 0;
         soxr_process(soxr_.get(), data, count, &used, out.data() + start, room, &made);
         out.resize(start + made);
+        output_total_ += made;
         data += used;
         count -= used;
         if (count == 0 && made < room) return;
