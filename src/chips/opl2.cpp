@@ -1,5 +1,6 @@
 #include "chips/opl2.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -657,7 +658,8 @@ constexpr int kLanes = 8 * kLaneGroups;
 
 struct SteadyPlan {
     bool rhythm = false;
-    uint32_t tremolo_shift = 4;           // BDh bit 7: 4.8 dB deep (shift 2) or 1.2 dB (shift 4)
+    bool any_keyon = false;      // a key or drum bit is on: no sample of the call can be idle
+    uint32_t tremolo_shift = 4;  // BDh bit 7: 4.8 dB deep (shift 2) or 1.2 dB (shift 4)
     std::array<uint8_t, kSlots> keyon{};  // the slot's key, or its drum bit in rhythm mode
     std::array<uint8_t, kSlots> sustain{}, attack_max{};
     std::array<std::array<uint8_t, 4>, kSlots> rate_key{};
@@ -686,6 +688,7 @@ SteadyPlan make_steady_plan(const Opl2State& s, const Tables& tab) {
         if (p.rhythm && j >= 12 && (s.regBD & kRhythmKey[j - 12])) keyon = true;
         const Opl2State::SlotParams& sp = s.params[j];
         p.keyon[j] = keyon ? 1 : 0;
+        p.any_keyon |= keyon;
         p.sustain[j] = sp.sustain;
         p.attack_max[j] = sp.attack_max ? 1 : 0;
         p.rate_key[j] = sp.rate_key;
@@ -707,9 +710,9 @@ SteadyPlan make_steady_plan(const Opl2State& s, const Tables& tab) {
     return p;
 }
 
-const uint32_t* steady_increments(SteadyPlan& p, const Opl2State& s, int vib_pos) {
+[[gnu::noinline]] void fill_increments(SteadyPlan& p, const Opl2State& s, int vib_pos) {
     std::array<uint32_t, kSlots>& row = p.increment[vib_pos];
-    if (!(p.increment_ready & (1u << vib_pos))) {
+    {
         for (int j = 0; j < kSlots; ++j) {
             const int ch = kSlotChannel[j];
             const uint8_t r20 = s.reg20_live[j];
@@ -721,7 +724,12 @@ const uint32_t* steady_increments(SteadyPlan& p, const Opl2State& s, int vib_pos
         }
         p.increment_ready |= 1u << vib_pos;
     }
-    return row.data();
+}
+
+inline const uint32_t* steady_increments(SteadyPlan& p, const Opl2State& s, int vib_pos) {
+    if (!(p.increment_ready & (1u << vib_pos))) [[unlikely]]
+        fill_increments(p, s, vib_pos);
+    return p.increment[vib_pos].data();
 }
 
 // What the envelope stage hands to the operators, per slot.
@@ -775,6 +783,13 @@ uint32_t lane_bits(const std::array<Lanes, kLaneGroups>& v) {
 #endif
 }
 
+using LaneBytes = uint8_t __attribute__((vector_size(8)));
+
+// Slots in lane group g: 8, 8 and 2.
+constexpr size_t lanes_used(int g) {
+    return g < kLaneGroups - 1 ? 8 : kSlots - 8 * (kLaneGroups - 1);
+}
+
 template <typename T>
 Lanes load_lanes(const T* from) {
     Lanes v;
@@ -788,21 +803,23 @@ Lanes load_lanes(const T* from) {
 inline void steady_envelopes(Opl2State& s, const SteadyPlan& p, const uint8_t* steps_a,
                              const uint8_t* steps_b, int16_t tremolo_a, int16_t tremolo_b,
                              SteadyEnvelopes& e) {
-    alignas(16) std::array<int16_t, kLanes> state{}, level{}, mask{};
-    for (int j = 0; j < kSlots; ++j) {
-        state[j] = s.eg_state[j];
-        level[j] = static_cast<int16_t>(s.eg_level[j]);
-    }
+    alignas(16) std::array<int16_t, kLanes> mask{};
 #pragma GCC unroll 18
     for (int j = 0; j < kSlots; ++j)
-        mask[j] = (j < kRunSplit ? steps_b : steps_a)[p.rate_key[j][state[j]]];
+        mask[j] = (j < kRunSplit ? steps_b : steps_a)[p.rate_key[j][s.eg_state[j]]];
 
     constexpr int16_t attack = kAttack, decay = kDecay, sustain = kSustain, release = kRelease;
-    alignas(16) std::array<int16_t, kLanes> next_state, next_level;
-    std::array<Lanes, kLaneGroups> special, silent;
+    std::array<Lanes, kLaneGroups> state, level, next_state, next_level, special, silent;
+#pragma GCC unroll 3
     for (int g = 0; g < kLaneGroups; ++g) {
-        const Lanes st = load_lanes(&state[8 * g]);
-        const Lanes lv = load_lanes(&level[8 * g]);
+        const size_t lanes = lanes_used(g);
+        LaneBytes st{};
+        std::memcpy(&st, &s.eg_state[8 * g], lanes);
+        state[g] = __builtin_convertvector(st, Lanes);
+        level[g] = Lanes{};
+        std::memcpy(&level[g], &s.eg_level[8 * g], 2 * lanes);
+
+        const Lanes lv = level[g];
         const Lanes mk = load_lanes(&mask[8 * g]);
         const Lanes keyon = p.keyon_lanes[g];
         Lanes tremolo = Lanes{} + tremolo_a;
@@ -812,34 +829,35 @@ inline void steady_envelopes(Opl2State& s, const SteadyPlan& p, const uint8_t* s
         const Lanes attenuation = p.ksl_tl_lanes[g] + (tremolo & p.am_lanes[g]);
         const Lanes total = lv + (attenuation & 0x1ff);
         const Lanes out = ((attenuation | total) & 0x200) != 0 ? Lanes{} + 0x1ff : total;
-        special[g] = (st == attack) | (keyon & (st == release));
+        std::memcpy(&e.attenuation[8 * g], &out, sizeof out);
+        special[g] = (state[g] == attack) | (keyon & (state[g] == release));
         // The level climbs by the step mask (quarter, half and whole steps of 4 are 1, 2 and 4);
         // a decay that has reached the sustain level turns to sustain without a step; a level
         // at the bottom is gated off and held there.
-        const Lanes hold = (st == decay) & ((lv >> 4) == p.sustain_lanes[g]);
+        const Lanes hold = (state[g] == decay) & ((lv >> 4) == p.sustain_lanes[g]);
         silent[g] = lv >= 0x1f8;
-        const Lanes held_state = hold ? Lanes{} + sustain : st;
-        const Lanes ns = keyon ? held_state : Lanes{} + release;
-        const Lanes nl = silent[g] ? Lanes{} + 0x1ff : lv + (mk & ~hold);
-        std::memcpy(&next_state[8 * g], &ns, sizeof ns);
-        std::memcpy(&next_level[8 * g], &nl, sizeof nl);
-        std::memcpy(&e.attenuation[8 * g], &out, sizeof out);
+        const Lanes held_state = hold ? Lanes{} + sustain : state[g];
+        next_state[g] = keyon ? held_state : Lanes{} + release;
+        next_level[g] = silent[g] ? Lanes{} + 0x1ff : lv + (mk & ~hold);
     }
     e.silent = lane_bits(silent);
     e.key_on_edges = 0;
     for (uint32_t todo = lane_bits(special) & ((1u << kSlots) - 1); todo != 0; todo &= todo - 1) {
         const int j = std::countr_zero(todo);
         const int attack_mask = (j < kRunSplit ? steps_b : steps_a)[p.rate_key[j][kAttack]];
-        const AttackStep a =
-            steady_attack_step(state[j], level[j], p.keyon[j], p.attack_max[j], attack_mask);
-        next_state[j] = static_cast<int16_t>(a.state);
-        next_level[j] = static_cast<int16_t>(a.level);
+        const AttackStep a = steady_attack_step(state[j / 8][j % 8], level[j / 8][j % 8],
+                                                p.keyon[j], p.attack_max[j], attack_mask);
+        next_state[j / 8][j % 8] = static_cast<int16_t>(a.state);
+        next_level[j / 8][j % 8] = static_cast<int16_t>(a.level);
         e.silent = (e.silent & ~(1u << j)) | ((a.mute ? 1u : 0u) << j);
         e.key_on_edges |= (a.key_on_edge ? 1u : 0u) << j;
     }
-    for (int j = 0; j < kSlots; ++j) {
-        s.eg_state[j] = static_cast<uint8_t>(next_state[j]);
-        s.eg_level[j] = static_cast<uint16_t>(next_level[j]);
+#pragma GCC unroll 3
+    for (int g = 0; g < kLaneGroups; ++g) {
+        const size_t lanes = lanes_used(g);
+        const auto st = __builtin_convertvector(next_state[g], LaneBytes);
+        std::memcpy(&s.eg_state[8 * g], &st, lanes);
+        std::memcpy(&s.eg_level[8 * g], &next_level[g], 2 * lanes);
     }
 }
 
@@ -1076,10 +1094,13 @@ int32_t run_planned_sample(Opl2State& s, SteadyPlan& p, const Tables& tab) {
 // first steady sample of a generate call and holds for the rest of it.
 int32_t run_sample(Opl2State& s, const Tables& tab, std::optional<SteadyPlan>& plan) {
     if (plan || steady(s)) {
-        if (!plan) plan.emplace(make_steady_plan(s, tab));
-        clear_masked_flags(s);
+        if (!plan) {
+            plan.emplace(make_steady_plan(s, tab));
+            // With the timers stopped no flag can be set again until the next write.
+            clear_masked_flags(s);
+        }
         const bool rhythm = plan->rhythm;
-        if (all_slots_idle(s))
+        if (!plan->any_keyon && all_slots_idle(s))
             return rhythm ? run_planned_sample<true, true>(s, *plan, tab)
                           : run_planned_sample<false, true>(s, *plan, tab);
         return rhythm ? run_planned_sample<true, false>(s, *plan, tab)
@@ -1228,11 +1249,11 @@ int16_t Opl2::dac_output(int32_t sum) {
     if (x & 0x20000) x -= 0x40000;
     if (x > 32767) return 32704;  // mantissa 1023, exponent 7
     if (x < -32768) return -32768;
-    const int32_t magnitude = x < 0 ? ~x : x;
-    int exponent = 1;
-    while (exponent < 7 && (magnitude >> (exponent + 8)) != 0)
-        ++exponent;
-    return static_cast<int16_t>((x >> (exponent - 1)) * (1 << (exponent - 1)));
+    // Exponent 1..7: the low (exponent - 1) bits are lost, so that the 10-bit mantissa holds the
+    // sign and the top 9 bits of the magnitude.
+    const auto magnitude = static_cast<uint32_t>(x < 0 ? ~x : x);
+    const int dropped = std::max(0, static_cast<int>(std::bit_width(magnitude)) - 9);
+    return static_cast<int16_t>((x >> dropped) * (1 << dropped));
 }
 
 }  // namespace voxar::chips
