@@ -1,0 +1,475 @@
+#include "chips/opl2_steady.h"
+
+#include <bit>
+#include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace voxar::chips::opl2 {
+
+namespace {
+
+// A run goes from slot cycle 5 of one chip sample to slot cycle 5 of the next: slots 5-17 of the
+// first (envelope clock, tremolo and vibrato of that sample) and slots 0-4 of the second.
+constexpr int kRunSplit = kWriteCycle;
+
+// A steady sample in which no slot can sound or move its envelope: every slot released to the
+// bottom with its key off (a slot in attack, even a silent one, is not idle: it leaves -1 in the
+// output), and slots 3 and 4, whose output falls in this sample, gated off in the last one. Only
+// the counters and the phases move, and the modulators' feedback history, which holds the sign
+// of their gated output (0 or -1).
+bool all_slots_idle(const Opl2State& s) {
+    for (int ch = 0; ch < Opl2State::kChannels; ++ch)
+        if (s.regB0_live[ch] & 0x20) return false;
+    if ((s.regBD & 0x20) && (s.regBD & 0x1f)) return false;
+    if ((s.eg_mute_pipe & 3) != 3) return false;
+    static constexpr std::array<uint8_t, kSlots> kAllReleased = [] {
+        std::array<uint8_t, kSlots> a{};
+        a.fill(kRelease);
+        return a;
+    }();
+    static constexpr std::array<uint16_t, kSlots> kAllAtBottom = [] {
+        std::array<uint16_t, kSlots> a{};
+        a.fill(0x1ff);
+        return a;
+    }();
+    // Equality-only compares of fixed size: a few wide loads, not 36 branches.
+    return std::memcmp(s.eg_state.data(), kAllReleased.data(), sizeof kAllReleased) == 0 &&
+           std::memcmp(s.eg_level.data(), kAllAtBottom.data(), sizeof kAllAtBottom) == 0;
+}
+
+// The slots the pipe registers hold at the end of every run, from bit 7 to bit 0.
+constexpr std::array<int, 8> kPipeSlots = {15, 16, 17, 0, 1, 2, 3, 4};
+
+}  // namespace
+
+SteadyPlan make_steady_plan(const Opl2State& s, const Tables& tab) {
+    SteadyPlan p;
+    p.rhythm = s.regBD & 0x20;
+    p.tremolo_shift = (s.regBD & 0x80) ? 2 : 4;
+    for (int j = 0; j < kSlots; ++j) {
+        const int ch = kSlotChannel[j];
+        bool keyon = s.regB0_live[ch] & 0x20;
+        if (p.rhythm && j >= 12 && (s.regBD & kRhythmKey[j - 12])) keyon = true;
+        const Opl2State::SlotParams& sp = s.params[j];
+        p.keyon[j] = keyon ? 1 : 0;
+        p.any_keyon |= keyon;
+        p.attack_max[j] = sp.attack_max ? 1 : 0;
+        p.rate_key[j] = sp.rate_key;
+        p.wave[j] = tab.wave[s.regE0_live[j] & 3].data();
+        p.keyon_lanes[j / 8][j % 8] = static_cast<int16_t>(keyon ? -1 : 0);
+        p.ksl_tl_lanes[j / 8][j % 8] = static_cast<int16_t>(sp.ksl_tl);
+        p.am_lanes[j / 8][j % 8] = static_cast<int16_t>(sp.am_mask);
+        p.sustain_lanes[j / 8][j % 8] = sp.sustain;
+    }
+    for (int ch = 0; ch < kChannels; ++ch) {
+        p.connect[ch] = s.regC0_live[ch] & 1;
+        p.feedback[ch] = (s.regC0_live[ch] >> 1) & 7;
+    }
+    for (const int j : kPipeSlots)
+        p.connect_pipe = static_cast<uint8_t>((p.connect_pipe << 1) | p.connect[kSlotChannel[j]]);
+    p.fb_pipe = {p.feedback[kSlotChannel[7]], p.feedback[kSlotChannel[6]]};
+    return p;
+}
+
+namespace {
+
+// The phase steps of every slot at vibrato position `vib_pos` (vibrato bends the F-number).
+[[gnu::noinline]] void fill_increments(SteadyPlan& p, const Opl2State& s, int vib_pos) {
+    std::array<uint32_t, kSlots>& row = p.increment[vib_pos];
+    for (int j = 0; j < kSlots; ++j) {
+        const int ch = kSlotChannel[j];
+        const uint8_t r20 = s.reg20_live[j];
+        const uint32_t fnum = s.regA0_live[ch] | ((s.regB0_live[ch] & 3u) << 8);
+        const uint32_t block = (s.regB0_live[ch] >> 2) & 7;
+        row[j] = (r20 & 0x40) ? vibrato_increment(static_cast<uint32_t>(vib_pos), fnum, block, r20,
+                                                  s.regBD & 0x40)
+                              : s.params[j].increment;
+    }
+    p.increment_ready |= 1u << vib_pos;
+}
+
+// The phase steps at `vib_pos`; the position moves every 1024 samples.
+inline const uint32_t* steady_increments(SteadyPlan& p, const Opl2State& s, int vib_pos) {
+    if (!(p.increment_ready & (1u << vib_pos))) [[unlikely]]
+        fill_increments(p, s, vib_pos);
+    return p.increment[vib_pos].data();
+}
+
+// What the envelope stage hands to the operators, per slot.
+struct SteadyEnvelopes {
+    alignas(16) std::array<int16_t, kLanes> attenuation;  // 9 bits
+    uint32_t silent = 0;                                  // bit per slot: gated off
+    uint32_t key_on_edges = 0;  // bit per slot: attack starts, the phase restarts
+};
+
+struct AttackStep {
+    int state, level;
+    bool mute, key_on_edge;
+};
+
+// The envelope step of a slot in attack, or whose key goes on from release: the general rule
+// of envelope_step, test bits clear.
+AttackStep steady_attack_step(int state, int level, bool keyon, bool maxrate, int mask) {
+    const bool dokon = state == kRelease && keyon;
+    const bool zero = level == 0;
+    const bool silent = (level & 0x1f8) == 0x1f8;
+    int next_state = kRelease;
+    if (dokon)
+        next_state = kAttack;
+    else if (keyon)
+        next_state = zero ? kDecay : kAttack;
+    const bool exponential = state == kAttack && keyon && !maxrate && !zero;
+    const bool mute = state != kAttack && silent && !dokon;
+    const int base = mute ? 0x1ff : ((dokon && maxrate) ? 0 : level);
+    const int add = exponential ? (~level) >> 1 : 0;  // negative: the attack closes in
+    int delta = 0;
+    if (mask & 1) delta |= add >> 2;
+    if (mask & 2) delta |= add >> 1;
+    if (mask & 4) delta |= add;
+    return {next_state, (base + delta) & 0x1ff, mute, dokon};
+}
+
+// A bit per slot from lanes that are -1 or 0.
+uint32_t lane_bits(const std::array<Lanes, kLaneGroups>& v) {
+#if defined(__SSE2__)
+    // Packing two registers of 16-bit lanes into bytes keeps -1 and 0; the byte signs give a bit
+    // per lane.
+    const auto low = _mm_packs_epi16(std::bit_cast<__m128i>(v[0]), std::bit_cast<__m128i>(v[1]));
+    const auto high = _mm_packs_epi16(std::bit_cast<__m128i>(v[2]), _mm_setzero_si128());
+    return static_cast<uint32_t>(_mm_movemask_epi8(low)) |
+           (static_cast<uint32_t>(_mm_movemask_epi8(high)) << 16);
+#else
+    uint32_t bits = 0;
+    for (int j = 0; j < kSlots; ++j)
+        bits |= (v[j / 8][j % 8] ? 1u : 0u) << j;
+    return bits;
+#endif
+}
+
+using LaneBytes = uint8_t __attribute__((vector_size(8)));
+
+// Slots in lane group g: 8, 8 and 2.
+constexpr size_t lanes_used(int g) {
+    return g < kLaneGroups - 1 ? 8 : kSlots - 8 * (kLaneGroups - 1);
+}
+
+template <typename T>
+Lanes load_lanes(const T* from) {
+    Lanes v;
+    std::memcpy(&v, from, sizeof v);
+    return v;
+}
+
+// The envelope steps of all slots: slots 5-17 with this sample's step masks and tremolo, 0-4
+// with the next sample's. Decay, sustain and release, the common case, run in lanes; a slot in
+// attack or whose key goes on from release is worked out on its own afterwards.
+inline void steady_envelopes(Opl2State& s, const SteadyPlan& p, const uint8_t* steps_a,
+                             const uint8_t* steps_b, int16_t tremolo_a, int16_t tremolo_b,
+                             SteadyEnvelopes& e) {
+    alignas(16) std::array<int16_t, kLanes> mask{};
+#pragma GCC unroll 18
+    for (int j = 0; j < kSlots; ++j)
+        mask[j] = (j < kRunSplit ? steps_b : steps_a)[p.rate_key[j][s.eg_state[j]]];
+
+    constexpr int16_t attack = kAttack, decay = kDecay, sustain = kSustain, release = kRelease;
+    std::array<Lanes, kLaneGroups> state, level, next_state, next_level, special, silent;
+#pragma GCC unroll 3
+    for (int g = 0; g < kLaneGroups; ++g) {
+        const size_t lanes = lanes_used(g);
+        LaneBytes st{};
+        std::memcpy(&st, &s.eg_state[8 * g], lanes);
+        state[g] = __builtin_convertvector(st, Lanes);
+        level[g] = Lanes{};
+        std::memcpy(&level[g], &s.eg_level[8 * g], 2 * lanes);
+
+        const Lanes lv = level[g];
+        const Lanes mk = load_lanes(&mask[8 * g]);
+        const Lanes keyon = p.keyon_lanes[g];
+        Lanes tremolo = Lanes{} + tremolo_a;
+        if (g == 0)
+            tremolo = Lanes{0, 1, 2, 3, 4, 5, 6, 7} < kRunSplit ? Lanes{} + tremolo_b : tremolo;
+        // Output attenuation: level plus KSL, TL and tremolo, held at the bottom past 9 bits.
+        const Lanes attenuation = p.ksl_tl_lanes[g] + (tremolo & p.am_lanes[g]);
+        const Lanes total = lv + (attenuation & 0x1ff);
+        const Lanes out = ((attenuation | total) & 0x200) != 0 ? Lanes{} + 0x1ff : total;
+        std::memcpy(&e.attenuation[8 * g], &out, sizeof out);
+        special[g] = (state[g] == attack) | (keyon & (state[g] == release));
+        // The level climbs by the step mask (quarter, half and whole steps of 4 are 1, 2 and 4);
+        // a decay that has reached the sustain level turns to sustain without a step; a level
+        // at the bottom is gated off and held there.
+        const Lanes hold = (state[g] == decay) & ((lv >> 4) == p.sustain_lanes[g]);
+        silent[g] = lv >= 0x1f8;
+        const Lanes held_state = hold ? Lanes{} + sustain : state[g];
+        next_state[g] = keyon ? held_state : Lanes{} + release;
+        next_level[g] = silent[g] ? Lanes{} + 0x1ff : lv + (mk & ~hold);
+    }
+    e.silent = lane_bits(silent);
+    e.key_on_edges = 0;
+    for (uint32_t todo = lane_bits(special) & ((1u << kSlots) - 1); todo != 0; todo &= todo - 1) {
+        const int j = std::countr_zero(todo);
+        const int attack_mask = (j < kRunSplit ? steps_b : steps_a)[p.rate_key[j][kAttack]];
+        const AttackStep a = steady_attack_step(state[j / 8][j % 8], level[j / 8][j % 8],
+                                                p.keyon[j], p.attack_max[j], attack_mask);
+        next_state[j / 8][j % 8] = static_cast<int16_t>(a.state);
+        next_level[j / 8][j % 8] = static_cast<int16_t>(a.level);
+        e.silent = (e.silent & ~(1u << j)) | ((a.mute ? 1u : 0u) << j);
+        e.key_on_edges |= (a.key_on_edge ? 1u : 0u) << j;
+    }
+#pragma GCC unroll 3
+    for (int g = 0; g < kLaneGroups; ++g) {
+        const size_t lanes = lanes_used(g);
+        const auto st = __builtin_convertvector(next_state[g], LaneBytes);
+        std::memcpy(&s.eg_state[8 * g], &st, lanes);
+        std::memcpy(&s.eg_level[8 * g], &next_level[g], 2 * lanes);
+    }
+}
+
+// The phase steps of all slots; `phase_in` gets the operator's 10-bit phase input. A slot whose
+// attack starts restarts its phase from 0.
+inline void steady_phases(Opl2State& s, const uint32_t* increment, uint32_t key_on_edges,
+                          std::array<uint32_t, kSlots>& phase_in) {
+    for (int j = 0; j < kSlots; ++j) {
+        const uint32_t old_phase = s.phase[j];
+        phase_in[j] = (old_phase >> 9) & 1023;
+        s.phase[j] = (old_phase + increment[j]) & 0x7ffff;
+    }
+    for (; key_on_edges != 0; key_on_edges &= key_on_edges - 1) {
+        const int j = std::countr_zero(key_on_edges);
+        s.phase[j] = increment[j] & 0x7ffff;
+    }
+}
+
+// One slot's operator from its phase input (phase plus modulation) to the output, a 13-bit
+// one's-complement value returned sign-extended; `gate_sign` gets the waveform's gate (bit 0)
+// and sign (bit 1).
+inline int32_t steady_operator(const Tables& tab, const uint16_t* wave, uint32_t ph,
+                               uint32_t attenuation, uint32_t& gate_sign) {
+    const uint32_t entry = wave[ph & 1023];
+    gate_sign = entry >> 14;
+    // Log-sine plus attenuation, at most 8183: a shift of 12 or more leaves nothing of the
+    // 11-bit mantissa, as the die's clamp to 4095 (shift 15) does.
+    const uint32_t att = (entry & 4095) + (attenuation << 3);
+    const uint32_t magnitude = (static_cast<uint32_t>(tab.exponent[att & 255]) << 1) >> (att >> 8);
+    // Negative: every bit inverted, -1 for a gated-off output.
+    return static_cast<int32_t>(magnitude) ^ -static_cast<int32_t>(entry >> 15);
+}
+
+// The sums and pipe bits one steady run collects.
+struct SteadySums {
+    int32_t now = 0;   // the sample latched at slot cycle 17
+    int32_t next = 0;  // the one begun there
+    std::array<uint32_t, kSlots> gate_sign{};
+};
+
+// The output into the sum it falls in: slots 5-14 before the latch at slot cycle 17, the
+// others after it (slots 3 and 4 reach it in the next run).
+template <int j>
+inline void steady_output(SteadySums& sums, bool rhythm, int32_t value) {
+    const int32_t add = value * ((rhythm && j >= 12) ? 2 : 1);
+    if constexpr (j >= 5 && j <= 14)
+        sums.now += add;
+    else
+        sums.next += add;
+}
+
+// Modulator slot m: its own feedback as the phase input; its output goes to the carrier, and
+// to the sum in additive connection. Returns the carrier's phase modulation.
+template <int m, bool rhythm>
+inline uint32_t steady_modulator(Opl2State& s, const SteadyPlan& p, const Tables& tab,
+                                 const SteadyEnvelopes& e,
+                                 const std::array<uint32_t, kSlots>& phase_in, SteadySums& sums) {
+    constexpr int ch = kSlotChannel[m];
+    // In rhythm mode the hi-hat (13) and tom (14) take no feedback and count twice; the bass
+    // drum's modulator (12) only modulates.
+    constexpr bool drum = rhythm && (m == 13 || m == 14);
+    uint32_t mod = 0;
+    if constexpr (!drum) {
+        // Slots 6 and 7 read their feedback level in slot cycles 3 and 4, before this run.
+        const uint32_t fb = m == 6 ? s.fb_pipe[1] : m == 7 ? s.fb_pipe[0] : p.feedback[ch];
+        if (fb) {
+            const int32_t sum = sign_extend13(s.fb_last[ch]) + sign_extend13(s.fb_prev[ch]);
+            mod = static_cast<uint32_t>(sum >> (9 - fb)) & 1023;
+        }
+    }
+    const int32_t value =
+        steady_operator(tab, p.wave[m], phase_in[m] + mod, e.attenuation[m], sums.gate_sign[m]);
+    const bool connect = p.connect[ch];
+    if constexpr (!drum) {
+        s.fb_prev[ch] = s.fb_last[ch];
+        s.fb_last[ch] = static_cast<uint16_t>(value & 0x1fff);
+    }
+    if (!((e.silent >> m) & 1) && (connect || drum) && !(rhythm && m == 12))
+        steady_output<m>(sums, rhythm, value);
+    return (connect || drum) ? 0 : static_cast<uint32_t>(value) & 1023;
+}
+
+// Carrier slot k with its phase modulation; a gated-off carrier adds nothing.
+template <int k, bool rhythm>
+inline void steady_carrier(const SteadyPlan& p, const Tables& tab, const SteadyEnvelopes& e,
+                           const std::array<uint32_t, kSlots>& phase_in, uint32_t mod,
+                           SteadySums& sums) {
+    const uint32_t ph = phase_in[k] + mod;
+    if ((e.silent >> k) & 1) {
+        // Only the pipe registers still see slots 15-17 after the run.
+        if constexpr (k >= 15) sums.gate_sign[k] = p.wave[k][ph & 1023] >> 14;
+        return;
+    }
+    steady_output<k>(sums, rhythm,
+                     steady_operator(tab, p.wave[k], ph, e.attenuation[k], sums.gate_sign[k]));
+}
+
+// The output stage of slots 3 and 4, whose earlier stages the previous run left in the latches.
+inline int32_t steady_pipe_tail(const Opl2State& s, const Tables& tab) {
+    int32_t sum = 0;
+    // Slot 3 (channel 0 carrier): output at slot cycle 5.
+    uint32_t value =
+        (s.op_mute_pipe & 2) ? (static_cast<uint32_t>(s.op_exp) << 1) >> s.op_shift : 0;
+    if (s.op_sign_pipe & 2) value ^= 8191;
+    if (!(s.eg_mute_pipe & 2)) sum += sign_extend13(value);
+    // Slot 4 (channel 1 carrier): exponent at cycle 5, output at cycle 6.
+    uint32_t att = s.op_logsin + (static_cast<uint32_t>(s.eg_out) << 3);
+    if (att & 4096) att = 4095;
+    value = (s.op_mute_pipe & 1)
+                ? (static_cast<uint32_t>(tab.exponent[att & 255]) << 1) >> ((att >> 8) & 15)
+                : 0;
+    if (s.op_sign_pipe & 1) value ^= 8191;
+    if (!(s.eg_mute_pipe & 1)) sum += sign_extend13(value);
+    return sum;
+}
+
+// The carriers of channels 0 and 1 (slots 3 and 4) with their phase inputs: slot 3's log-sine
+// and exponent, slot 4's log-sine, left in the latches for their later stages in the next run.
+inline void slots_left_in_pipe(Opl2State& s, const SteadyPlan& p, const Tables& tab,
+                               const SteadyEnvelopes& e, uint32_t ph3, uint32_t ph4,
+                               SteadySums& sums) {
+    const auto log_sine = [&tab](uint32_t ph) {
+        return tab.log_sine[(ph & 256) ? ~ph & 255 : ph & 255];  // the second quarter mirrored
+    };
+    sums.gate_sign[3] = p.wave[3][ph3 & 1023] >> 14;
+    uint32_t att = log_sine(ph3) + (static_cast<uint32_t>(e.attenuation[3]) << 3);
+    if (att & 4096) att = 4095;
+    s.op_exp = tab.exponent[att & 255];
+    s.op_shift = static_cast<uint8_t>((att >> 8) & 15);
+    sums.gate_sign[4] = p.wave[4][ph4 & 1023] >> 14;
+    s.op_logsin = log_sine(ph4);
+    s.eg_out = static_cast<uint16_t>(e.attenuation[4]);
+}
+
+// The waveform gate and sign and the envelope mute of slots 15, 16, 17, 0, 1, 2, 3, 4 (bit 7 to
+// 0) as the run leaves them in the pipe registers.
+inline void store_pipe_bits(Opl2State& s, const SteadyEnvelopes& e, const SteadySums& sums) {
+    uint32_t gate = 0, sign = 0, mute = 0;
+#pragma GCC unroll 8
+    for (const int j : kPipeSlots) {
+        gate = (gate << 1) | (sums.gate_sign[j] & 1);
+        sign = (sign << 1) | (sums.gate_sign[j] >> 1);
+        mute = (mute << 1) | ((e.silent >> j) & 1);
+    }
+    s.op_mute_pipe = static_cast<uint8_t>(gate);
+    s.op_sign_pipe = static_cast<uint8_t>(sign);
+    s.eg_mute_pipe = static_cast<uint8_t>(mute);
+}
+
+// The once-per-sample events of a run (slot cycles 12, 13, 17 and 0) ahead of the slots: they
+// read only the phases of slots 13 and 17 before those slots step, and the counters.
+inline void steady_events(Opl2State& s, bool rhythm) {
+    sample_events<12>(s, rhythm);
+    sample_events<13>(s, rhythm);
+    sample_events<17>(s, rhythm);
+    advance_lfo(s);
+    sample_events<0>(s, rhythm);
+}
+
+// One steady sample from the write point to the next; returns the accumulator as latched for
+// the DAC on the way (at slot cycle 17). In an idle sample (see all_slots_idle) no envelope
+// moves and every slot is gated off: only the counters, the phases and the modulators' feedback
+// history (the sign of their gated output) change.
+template <bool rhythm, bool idle>
+int32_t run_planned_sample(Opl2State& s, SteadyPlan& p, const Tables& tab) {
+    // This sample's envelope clock, tremolo and vibrato for slots 5-17, the next one's for 0-4.
+    const uint8_t* steps_a = tab.eg_steps[s.eg_subcnt][s.eg_shift][s.eg_timer_low].data();
+    const auto tremolo_a = static_cast<int16_t>(s.trem_out >> p.tremolo_shift);
+    const uint32_t* increment_a = steady_increments(p, s, s.vib_pos);
+    const uint8_t tc_bits_before = s.tc_bits;  // what slots 13 and 16 see
+    const uint32_t noise = s.noise & 0x7fffff;
+    steady_events(s, rhythm);
+    const uint8_t* steps_b = tab.eg_steps[s.eg_subcnt][s.eg_shift][s.eg_timer_low].data();
+    const auto tremolo_b = static_cast<int16_t>(s.trem_out >> p.tremolo_shift);
+    const uint32_t* increment_b = steady_increments(p, s, s.vib_pos);
+
+    SteadyEnvelopes e;
+    if constexpr (idle) {
+        e.attenuation.fill(0x1ff);
+        e.silent = (1u << kSlots) - 1;
+        e.key_on_edges = 0;
+    } else {
+        steady_envelopes(s, p, steps_a, steps_b, tremolo_a, tremolo_b, e);
+    }
+    std::array<uint32_t, kSlots> phase_in;
+    std::array<uint32_t, kSlots> increment;
+    const uint32_t* increments = increment_a;
+    if (increment_b != increment_a) {  // the vibrato position stepped between slots 17 and 0
+        std::memcpy(increment.data(), increment_a, sizeof increment);
+        std::memcpy(increment.data(), increment_b, kRunSplit * sizeof increment[0]);
+        increments = increment.data();
+    }
+    steady_phases(s, increments, e.key_on_edges, phase_in);
+    if constexpr (rhythm) {
+        // Hi-hat, snare and cymbal: phase bits of two slots mixed with the noise bit of their
+        // slot cycle (bit 22 after the steps since cycle 5).
+        const auto noise_at = [noise](int j) {
+            return ((noise >> (22 - (j - kWriteCycle))) & 1) != 0;
+        };
+        const uint8_t tc_now = s.tc_bits;
+        s.tc_bits = tc_bits_before;
+        phase_in[13] = rhythm_phase<13>(s, noise_at(13));
+        phase_in[16] = rhythm_phase<16>(s, noise_at(16));
+        s.tc_bits = tc_now;
+        phase_in[17] = rhythm_phase<17>(s, noise_at(17));
+    }
+
+    SteadySums sums;
+    sums.now = s.accumulator;
+    if constexpr (!idle) sums.now += steady_pipe_tail(s, tab);  // idle: both gated off
+    // Channel 2's carrier takes the modulator output of the previous run.
+    steady_carrier<5, rhythm>(p, tab, e, phase_in, s.op_mod, sums);
+    steady_carrier<9, rhythm>(p, tab, e, phase_in,
+                              steady_modulator<6, rhythm>(s, p, tab, e, phase_in, sums), sums);
+    steady_carrier<10, rhythm>(p, tab, e, phase_in,
+                               steady_modulator<7, rhythm>(s, p, tab, e, phase_in, sums), sums);
+    steady_carrier<11, rhythm>(p, tab, e, phase_in,
+                               steady_modulator<8, rhythm>(s, p, tab, e, phase_in, sums), sums);
+    steady_carrier<15, rhythm>(p, tab, e, phase_in,
+                               steady_modulator<12, rhythm>(s, p, tab, e, phase_in, sums), sums);
+    steady_carrier<16, rhythm>(p, tab, e, phase_in,
+                               steady_modulator<13, rhythm>(s, p, tab, e, phase_in, sums), sums);
+    steady_carrier<17, rhythm>(p, tab, e, phase_in,
+                               steady_modulator<14, rhythm>(s, p, tab, e, phase_in, sums), sums);
+    // Slots 0-4 of the next sample: channels 0 and 1 leave their carriers in the pipe, channel 2
+    // its modulator output for slot 5.
+    const uint32_t mod3 = steady_modulator<0, rhythm>(s, p, tab, e, phase_in, sums);
+    const uint32_t mod4 = steady_modulator<1, rhythm>(s, p, tab, e, phase_in, sums);
+    s.op_mod = static_cast<uint16_t>(steady_modulator<2, rhythm>(s, p, tab, e, phase_in, sums));
+    slots_left_in_pipe(s, p, tab, e, phase_in[3] + mod3, phase_in[4] + mod4, sums);
+    store_pipe_bits(s, e, sums);
+    s.connect_pipe = p.connect_pipe;
+    s.fb_pipe = p.fb_pipe;
+    s.noise = noise_after_18_steps(noise);
+    s.accumulator = sums.next & 0x3ffff;
+    return sums.now & 0x3ffff;
+}
+
+}  // namespace
+
+int32_t run_steady_sample(Opl2State& s, SteadyPlan& plan, const Tables& tab) {
+    const bool rhythm = plan.rhythm;
+    if (!plan.any_keyon && all_slots_idle(s))
+        return rhythm ? run_planned_sample<true, true>(s, plan, tab)
+                      : run_planned_sample<false, true>(s, plan, tab);
+    return rhythm ? run_planned_sample<true, false>(s, plan, tab)
+                  : run_planned_sample<false, false>(s, plan, tab);
+}
+
+}  // namespace voxar::chips::opl2

@@ -1,0 +1,57 @@
+// The OPL2 model's steady samples: whole samples in which nothing changes but what the slots
+// compute, run stage by stage over all slots instead of slot cycle by slot cycle.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "chips/opl2.h"
+#include "chips/opl2_common.h"
+
+namespace voxar::chips::opl2 {
+
+// While no register waits for its hand-over, the test register and the timers are clear and CSM
+// is not keying, nothing changes inside a sample but what the slots themselves compute. Such a
+// sample runs in stages instead of slot cycle by slot cycle: the 18 envelope steps side by side
+// (they are independent of each other), the 18 phase steps, then the operators channel by channel
+// (a carrier takes its modulator's output of the same sample). The arithmetic and its inputs are
+// those of the slot cycles; a run goes from the write point (slot cycle 5) to the next and leaves
+// the latches as the slot cycles would: slots 3 and 4 of the next sample are still in the pipe.
+//
+// No write reaches the chip inside a generate call, and once a sample is steady every later one
+// of the call is: no register changes any more. What the slots read from the registers is then
+// gathered once into a plan, in parallel arrays by slot and in 16-bit lanes for the envelopes.
+
+// The 18 envelope generators side by side in 16-bit lanes: three SSE2 registers of eight, the
+// last six lanes padding that nothing reads.
+using Lanes = int16_t __attribute__((vector_size(16)));
+constexpr int kLaneGroups = 3;
+constexpr int kLanes = 8 * kLaneGroups;
+
+// What the steady samples of one generate call read from the registers.
+struct SteadyPlan {
+    bool rhythm = false;
+    bool any_keyon = false;      // a key or drum bit is on: no sample of the call can be idle
+    uint32_t tremolo_shift = 4;  // BDh bit 7: 4.8 dB deep (shift 2) or 1.2 dB (shift 4)
+    std::array<uint8_t, kSlots> keyon{};  // the slot's key, or its drum bit in rhythm mode
+    std::array<uint8_t, kSlots> attack_max{};
+    std::array<std::array<uint8_t, 4>, kSlots> rate_key{};  // per envelope state, as SlotParams
+    std::array<const uint16_t*, kSlots> wave{};             // the slot's waveform in Tables::wave
+    std::array<uint8_t, kChannels> connect{}, feedback{};
+    uint8_t connect_pipe = 0;          // the connection bits the pipe holds at every run's end
+    std::array<uint8_t, 2> fb_pipe{};  // the feedback levels read in slot cycles 3 and 4
+    // Phase steps per vibrato position, worked out the first time a position is needed.
+    std::array<std::array<uint32_t, kSlots>, 8> increment{};
+    uint32_t increment_ready = 0;  // bit per vibrato position
+    // The envelope's inputs in 16-bit lanes: key (-1 or 0), KSL plus TL, tremolo mask, sustain.
+    std::array<Lanes, kLaneGroups> keyon_lanes{}, ksl_tl_lanes{}, am_lanes{}, sustain_lanes{};
+};
+
+// The plan for the registers of `s`, which must be steady.
+SteadyPlan make_steady_plan(const Opl2State& s, const Tables& tab);
+
+// One steady sample of `s` from the write point to the next, by the plan made for its registers;
+// returns the accumulator as latched for the DAC on the way (at slot cycle 17).
+int32_t run_steady_sample(Opl2State& s, SteadyPlan& plan, const Tables& tab);
+
+}  // namespace voxar::chips::opl2
