@@ -18,7 +18,9 @@ constexpr uint8_t kNoFastPath = 0x40;
 struct Program {
     const char* name;
     bool rhythm;
-    uint8_t test;  // 01h for both chips (bit 5: waveform select)
+    uint8_t test;                // 01h for both chips (bit 5: waveform select)
+    uint32_t longest_call = 64;  // samples per generate call: 1 to this
+    int blocks = 3000;
 };
 
 // A pseudo-random but musical workload: instruments with every waveform, feedback, AM and VIB,
@@ -68,18 +70,22 @@ void write_random(std::mt19937& rng, Opl2& a, Opl2& b, bool rhythm) {
     }
 }
 
+// Long calls keep one plan of the fast path over hundreds of samples, across envelope stages,
+// vibrato positions and tremolo steps.
 TEST(Opl2Paths, FastPathMatchesSlotCycles) {
-    for (const Program p : {Program{"melodic", false, 0x20}, Program{"rhythm", true, 0x20},
-                            Program{"no waveform select", false, 0x00}}) {
+    for (const Program p :
+         {Program{"melodic", false, 0x20}, Program{"rhythm", true, 0x20},
+          Program{"no waveform select", false, 0x00}, Program{"long calls", false, 0x20, 2048, 150},
+          Program{"long calls, rhythm", true, 0x20, 2048, 150}}) {
         Opl2 a, b;
         a.write(0x01, p.test);
         b.write(0x01, p.test | kNoFastPath);
         std::mt19937 rng(3812);
-        std::vector<int16_t> out_a(64), out_b(64);
-        for (int block = 0; block < 3000; ++block) {
+        std::vector<int16_t> out_a(p.longest_call), out_b(p.longest_call);
+        for (int block = 0; block < p.blocks; ++block) {
             for (int w = static_cast<int>(rng() % 4); w > 0; --w)
                 write_random(rng, a, b, p.rhythm);
-            const auto n = 1 + rng() % 64;  // gaps long enough for the fast path to engage
+            const auto n = 1 + rng() % p.longest_call;  // gaps long enough for the fast path
             a.generate(std::span(out_a).first(n));
             b.generate(std::span(out_b).first(n));
             ASSERT_EQ(out_a, out_b) << p.name << ", block " << block;
