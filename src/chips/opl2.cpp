@@ -72,6 +72,7 @@ Tables make_tables() {
         t.log_sine[i] = static_cast<uint16_t>(std::lround(-std::log2(s) * 256.0));
         const double e = std::exp2((255 - i) / 256.0) - 1.0;
         t.exponent[i] = static_cast<uint16_t>(std::lround(e * 1024.0) + 1024);
+        t.exponent_out[i] = static_cast<uint16_t>(t.exponent[i] << 1);
     }
     for (int w = 0; w < 4; ++w)
         for (int ph = 0; ph < 1024; ++ph) {

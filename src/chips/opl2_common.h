@@ -37,6 +37,7 @@ constexpr uint8_t kWaveGateSign[4][4] = {{1, 1, 3, 3}, {1, 1, 0, 0}, {1, 1, 1, 1
 struct Tables {
     std::array<uint16_t, 256> log_sine{};
     std::array<uint16_t, 256> exponent{};
+    std::array<uint16_t, 256> exponent_out{};  // the exponent one bit up: the 13-bit output
     // The operator's first stage per waveform and 10-bit phase, for the steady samples: bits
     // 11..0 the log-sine (second and fourth quarters mirrored), or 4095 where the waveform gates
     // the output off, which shifts the whole mantissa out; bit 14 the gate, bit 15 the sign.

@@ -243,7 +243,7 @@ inline void steady_phases(Opl2State& s, const uint32_t* increment, uint32_t key_
 
 // One slot's operator from its phase input (phase plus modulation) to the output, a 13-bit
 // one's-complement value returned sign-extended; `gate_sign` gets the waveform's gate (bit 0)
-// and sign (bit 1).
+// and sign (bit 1) for the pipe registers.
 inline int32_t steady_operator(const Tables& tab, const uint16_t* wave, uint32_t ph,
                                uint32_t attenuation, uint32_t& gate_sign) {
     const uint32_t entry = wave[ph & 1023];
@@ -251,17 +251,39 @@ inline int32_t steady_operator(const Tables& tab, const uint16_t* wave, uint32_t
     // Log-sine plus attenuation, at most 8183: a shift of 12 or more leaves nothing of the
     // 11-bit mantissa, as the die's clamp to 4095 (shift 15) does.
     const uint32_t att = (entry & 4095) + (attenuation << 3);
-    const uint32_t magnitude = (static_cast<uint32_t>(tab.exponent[att & 255]) << 1) >> (att >> 8);
+    const uint32_t magnitude = static_cast<uint32_t>(tab.exponent_out[att & 255]) >> (att >> 8);
     // Negative: every bit inverted, -1 for a gated-off output.
     return static_cast<int32_t>(magnitude) ^ -static_cast<int32_t>(entry >> 15);
 }
 
 // The sums and pipe bits one steady run collects.
 struct SteadySums {
-    int32_t now = 0;   // the sample latched at slot cycle 17
-    int32_t next = 0;  // the one begun there
-    std::array<uint32_t, kSlots> gate_sign{};
+    int32_t now = 0;              // the sample latched at slot cycle 17
+    int32_t next = 0;             // the one begun there
+    uint32_t pipe_gate_sign = 0;  // two bits per pipe slot (see note_pipe)
 };
+
+// The pipe register bit that slot j's bits end a run in: 7 for slot 15 down to 0 for slot 4, -1
+// for the slots no longer in the pipe.
+constexpr int pipe_bit(int j) {
+    for (int b = 0; b < 8; ++b)
+        if (kPipeSlots[b] == j) return 7 - b;
+    return -1;
+}
+
+// The waveform gate and sign of slot j, kept for the pipe registers if it ends the run there.
+template <int j>
+inline void note_pipe(SteadySums& sums, uint32_t gate_sign) {
+    if constexpr (pipe_bit(j) >= 0) sums.pipe_gate_sign |= gate_sign << (2 * pipe_bit(j));
+}
+
+// Bits 0, 2, 4, ... 14 of x as bits 0..7.
+constexpr uint32_t even_bits(uint32_t x) {
+    x &= 0x5555;
+    x = (x | (x >> 1)) & 0x3333;
+    x = (x | (x >> 2)) & 0x0f0f;
+    return (x | (x >> 4)) & 0x00ff;
+}
 
 // The output into the sum it falls in: slots 5-14 before the latch at slot cycle 17, the
 // others after it (slots 3 and 4 reach it in the next run).
@@ -289,12 +311,16 @@ inline uint32_t steady_modulator(Opl2State& s, const SteadyPlan& p, const Tables
         // Slots 6 and 7 read their feedback level in slot cycles 3 and 4, before this run.
         const uint32_t fb = m == 6 ? s.fb_pipe[1] : m == 7 ? s.fb_pipe[0] : p.feedback[ch];
         if (fb) {
-            const int32_t sum = sign_extend13(s.fb_last[ch]) + sign_extend13(s.fb_prev[ch]);
+            // The history holds 13-bit values: their sign bit moved to bit 31 and back.
+            const int32_t sum = (static_cast<int32_t>(uint32_t{s.fb_last[ch]} << 19) >> 19) +
+                                (static_cast<int32_t>(uint32_t{s.fb_prev[ch]} << 19) >> 19);
             mod = static_cast<uint32_t>(sum >> (9 - fb)) & 1023;
         }
     }
+    uint32_t gate_sign = 0;
     const int32_t value =
-        steady_operator(tab, p.wave[m], phase_in[m] + mod, e.attenuation[m], sums.gate_sign[m]);
+        steady_operator(tab, p.wave[m], phase_in[m] + mod, e.attenuation[m], gate_sign);
+    note_pipe<m>(sums, gate_sign);
     const bool connect = p.connect[ch];
     if constexpr (!drum) {
         s.fb_prev[ch] = s.fb_last[ch];
@@ -313,11 +339,13 @@ inline void steady_carrier(const SteadyPlan& p, const Tables& tab, const SteadyE
     const uint32_t ph = phase_in[k] + mod;
     if ((e.silent >> k) & 1) {
         // Only the pipe registers still see slots 15-17 after the run.
-        if constexpr (k >= 15) sums.gate_sign[k] = p.wave[k][ph & 1023] >> 14;
+        if constexpr (k >= 15) note_pipe<k>(sums, p.wave[k][ph & 1023] >> 14u);
         return;
     }
+    uint32_t gate_sign = 0;
     steady_output<k>(sums, rhythm,
-                     steady_operator(tab, p.wave[k], ph, e.attenuation[k], sums.gate_sign[k]));
+                     steady_operator(tab, p.wave[k], ph, e.attenuation[k], gate_sign));
+    note_pipe<k>(sums, gate_sign);
 }
 
 // The output stage of slots 3 and 4, whose earlier stages the previous run left in the latches.
@@ -347,12 +375,12 @@ inline void slots_left_in_pipe(Opl2State& s, const SteadyPlan& p, const Tables& 
     const auto log_sine = [&tab](uint32_t ph) {
         return tab.log_sine[(ph & 256) ? ~ph & 255 : ph & 255];  // the second quarter mirrored
     };
-    sums.gate_sign[3] = p.wave[3][ph3 & 1023] >> 14;
+    note_pipe<3>(sums, p.wave[3][ph3 & 1023] >> 14u);
     uint32_t att = log_sine(ph3) + (static_cast<uint32_t>(e.attenuation[3]) << 3);
     if (att & 4096) att = 4095;
     s.op_exp = tab.exponent[att & 255];
     s.op_shift = static_cast<uint8_t>((att >> 8) & 15);
-    sums.gate_sign[4] = p.wave[4][ph4 & 1023] >> 14;
+    note_pipe<4>(sums, p.wave[4][ph4 & 1023] >> 14u);
     s.op_logsin = log_sine(ph4);
     s.eg_out = static_cast<uint16_t>(e.attenuation[4]);
 }
@@ -360,15 +388,11 @@ inline void slots_left_in_pipe(Opl2State& s, const SteadyPlan& p, const Tables& 
 // The waveform gate and sign and the envelope mute of slots 15, 16, 17, 0, 1, 2, 3, 4 (bit 7 to
 // 0) as the run leaves them in the pipe registers.
 inline void store_pipe_bits(Opl2State& s, const SteadyEnvelopes& e, const SteadySums& sums) {
-    uint32_t gate = 0, sign = 0, mute = 0;
-#pragma GCC unroll 8
-    for (const int j : kPipeSlots) {
-        gate = (gate << 1) | (sums.gate_sign[j] & 1);
-        sign = (sign << 1) | (sums.gate_sign[j] >> 1);
-        mute = (mute << 1) | ((e.silent >> j) & 1);
-    }
-    s.op_mute_pipe = static_cast<uint8_t>(gate);
-    s.op_sign_pipe = static_cast<uint8_t>(sign);
+    uint32_t mute = 0;
+    for (int b = 0; b < 8; ++b)
+        mute |= ((e.silent >> kPipeSlots[b]) & 1) << (7 - b);
+    s.op_mute_pipe = static_cast<uint8_t>(even_bits(sums.pipe_gate_sign));
+    s.op_sign_pipe = static_cast<uint8_t>(even_bits(sums.pipe_gate_sign >> 1));
     s.eg_mute_pipe = static_cast<uint8_t>(mute);
 }
 
