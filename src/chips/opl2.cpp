@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
-#include <optional>
 #include <utility>
 
 #include "chips/opl2_common.h"
@@ -435,15 +434,17 @@ void run_cycles(Opl2State& s, const Tables& tab, std::integer_sequence<int, offs
 }
 
 // One sample from the write point to the next by whichever path applies. `plan` is made at the
-// first steady sample of a generate call and holds for the rest of it.
-int32_t run_sample(Opl2State& s, const Tables& tab, std::optional<SteadyPlan>& plan) {
-    if (plan || steady(s)) {
-        if (!plan) {
-            plan.emplace(make_steady_plan(s, tab));
+// first steady sample after a write and holds until the next one: with no write, a steady chip
+// stays steady.
+int32_t run_sample(Opl2State& s, const Tables& tab, SteadyPlan& plan, bool& plan_valid) {
+    if (plan_valid || steady(s)) {
+        if (!plan_valid) {
+            plan = make_steady_plan(s, tab);
+            plan_valid = true;
             // With the timers stopped no flag can be set again until the next write.
             clear_masked_flags(s);
         }
-        return run_steady_sample(s, *plan, tab);
+        return run_steady_sample(s, plan, tab);
     }
     run_cycles<kWriteCycle>(s, tab, std::make_integer_sequence<int, kAheadCycle - kWriteCycle>{});
     const int32_t latched = s.accumulator;
@@ -456,6 +457,14 @@ int32_t run_sample(Opl2State& s, const Tables& tab, std::optional<SteadyPlan>& p
 }  // namespace opl2
 
 using namespace opl2;  // the model's parts, in this file only
+
+Opl2::PlanCache::PlanCache() : plan_(std::make_unique<SteadyPlan>()) {}
+Opl2::PlanCache::~PlanCache() = default;
+Opl2::PlanCache::PlanCache(const PlanCache&) : PlanCache() {}
+Opl2::PlanCache& Opl2::PlanCache::operator=(const PlanCache&) {
+    valid = false;
+    return *this;
+}
 
 Opl2::Opl2() {
     reset();
@@ -479,11 +488,13 @@ void Opl2::reset() {
     run_cycles<0>(now, tables(), std::make_integer_sequence<int, kSlots + kWriteCycle>{});
     now.noise = kNoiseAtStart;
     ahead_valid_ = false;
+    steady_plan_.valid = false;
     (void)tables();
 }
 
 void Opl2::write(uint8_t reg, uint8_t value) {
     ahead_valid_ = false;  // the copy that ran ahead did not see this write
+    steady_plan_.valid = false;
     Opl2State& s = state_at_write();
     switch (reg) {
         case 0x01:
@@ -565,14 +576,15 @@ void Opl2::generate(std::span<int16_t> out) {
     // write points behind it are only needed as of the end of this call: they are copied from
     // the one ahead as it passes them, in the last two samples.
     const Tables& tab = tables();
-    std::optional<SteadyPlan> plan;
+    SteadyPlan& plan = steady_plan_.plan();
+    bool& plan_valid = steady_plan_.valid;
     const size_t n = out.size();
     for (size_t k = 0; k < n; ++k) {
         if (!ahead_valid_) {
             states_[next_] = states_[current_];
-            run_sample(states_[next_], tab, plan);
+            run_sample(states_[next_], tab, plan, plan_valid);
             states_[ahead_] = states_[next_];
-            run_sample(states_[ahead_], tab, plan);
+            run_sample(states_[ahead_], tab, plan, plan_valid);
             ahead_valid_ = true;
         }
         if (k + 2 == n) {
@@ -581,7 +593,7 @@ void Opl2::generate(std::span<int16_t> out) {
             if (n == 1) std::swap(current_, next_);  // one sample on: the next one is current
             states_[next_] = states_[ahead_];
         }
-        out[k] = dac_output(run_sample(states_[ahead_], tab, plan));
+        out[k] = dac_output(run_sample(states_[ahead_], tab, plan, plan_valid));
     }
 }
 

@@ -3,9 +3,14 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <span>
 
 namespace voxar::chips {
+
+namespace opl2 {
+struct SteadyPlan;
+}
 
 // Everything the chip remembers, in one place so a snapshot is a plain copy and two chips compare
 // with ==. Slot-indexed arrays follow the chip's own slot order (register offsets 00-05, 08-0D,
@@ -141,6 +146,23 @@ class Opl2 {
     std::array<Opl2State, 3> states_;
     int current_ = 0, next_ = 1, ahead_ = 2;
     bool ahead_valid_ = false;
+
+    // What the steady samples read from the registers (opl2_steady.h): made at the first steady
+    // sample after a write and kept until the next one. Being worked out from the registers, it
+    // is not copied with the chip: a copy makes its own.
+    class PlanCache {
+      public:
+        PlanCache();
+        ~PlanCache();
+        PlanCache(const PlanCache&);
+        PlanCache& operator=(const PlanCache&);
+        opl2::SteadyPlan& plan() { return *plan_; }
+        bool valid = false;
+
+      private:
+        std::unique_ptr<opl2::SteadyPlan> plan_;
+    };
+    PlanCache steady_plan_;
 };
 
 }  // namespace voxar::chips
