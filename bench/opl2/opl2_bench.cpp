@@ -1,9 +1,11 @@
-// Synthesis speed on the reference register logs, and the PC-speaker tone.
+// Synthesis speed on the reference register logs, a silent chip, and the PC-speaker tone.
 //   opl2_bench [log directory] [repeats, default 3]
 // For each log: samples per second, the real-time ratio, and the ratio to the same replay with
 // every key held off (the chip idle but fed the same writes), both measured in this run so the
-// ratio travels between machines. Each figure is the best of `repeats` runs, which keeps other
-// load on the machine out of it as far as it can be.
+// ratio travels between machines. The silent chip is asked for its samples in 70 Hz frames (710
+// samples, as the emulated PC does on its main screen) against calls of 2 samples, which the
+// look-ahead keeps to one sample at a time. Each figure is the best of `repeats` runs, which
+// keeps other load on the machine out of it as far as it can be.
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -73,6 +75,46 @@ double speaker_rate(double seconds, int repeats, int64_t& sink) {
     return best;
 }
 
+// Best samples per second of a chip left silent after a tune: instruments with feedback and
+// vibrato on every channel, keys off and released to the bottom, then `seconds` of silence
+// asked for in calls of `call` samples.
+double idle_rate(size_t call, double seconds, int repeats, int64_t& sink) {
+    Opl2 chip;
+    chip.write(0x01, 0x20);
+    chip.write(0xbd, 0xc0);  // deep tremolo and vibrato
+    static constexpr uint8_t kOffsets[] = {0,  1,  2,  3,  4,  5,  8,  9,  10,
+                                           11, 12, 13, 16, 17, 18, 19, 20, 21};
+    for (const uint8_t off : kOffsets) {
+        chip.write(static_cast<uint8_t>(0x20 + off), static_cast<uint8_t>(0xc1 + (off & 3)));
+        chip.write(static_cast<uint8_t>(0x40 + off), 0x10);
+        chip.write(static_cast<uint8_t>(0x60 + off), 0xf4);
+        chip.write(static_cast<uint8_t>(0x80 + off), 0x2f);
+    }
+    for (uint8_t ch = 0; ch < 9; ++ch) {
+        chip.write(static_cast<uint8_t>(0xc0 + ch), static_cast<uint8_t>(0x0e - (ch & 1)));
+        chip.write(static_cast<uint8_t>(0xa0 + ch), static_cast<uint8_t>(0x41 + 23 * ch));
+        chip.write(static_cast<uint8_t>(0xb0 + ch), 0x31);
+    }
+    std::vector<int16_t> out(Opl2::kSampleRateHz);
+    chip.generate(out);
+    for (uint8_t ch = 0; ch < 9; ++ch)
+        chip.write(static_cast<uint8_t>(0xb0 + ch), 0x11);
+    chip.generate(out);  // a second: every slot released to the bottom
+    out.resize(call);
+    const auto samples = static_cast<size_t>(seconds * Opl2::kSampleRateHz);
+    double best = 0;
+    for (int r = 0; r < repeats; ++r) {
+        const auto start = Clock::now();
+        for (size_t done = 0; done < samples; done += call) {
+            chip.generate(out);
+            sink += out[0];
+        }
+        const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+        best = std::max(best, static_cast<double>(samples) / elapsed);
+    }
+    return best;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -97,6 +139,11 @@ int main(int argc, char** argv) {
         std::printf("%-16s %14.0f %9.1fx %14.0f %10.3f\n", name, rate, rate / kRate, idle,
                     rate / idle);
     }
+    const double idle_frames = idle_rate(Opl2::kSampleRateHz / 70, 60.0, repeats, sink);
+    const double idle_single = idle_rate(2, 10.0, repeats, sink);
+    std::printf(
+        "%-16s %14.0f %9.1fx %14.0f %10.3f   (silent chip: 710-sample calls; 2-sample calls)\n",
+        "silent chip", idle_frames, idle_frames / kRate, idle_single, idle_frames / idle_single);
     const double speaker = speaker_rate(60.0, repeats, sink);
     std::printf("%-16s %14.0f %9.1fx\n", "speaker 1 kHz", speaker, speaker / kRate);
     return sink == 42 ? 2 : 0;  // keeps the work from being optimised away

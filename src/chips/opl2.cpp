@@ -106,6 +106,10 @@ constexpr int kLookAhead = (kSlots - kWriteCycle) + kAheadCycle;
 // From that latch, slot cycles to the next write point.
 constexpr int kNextOffset = kSlots - (kLookAhead - kSlots);
 
+// Below this many samples a silent chip runs sample by sample: a run at once costs about as
+// much as a few single samples.
+constexpr size_t kShortestIdleRun = 4;
+
 constexpr std::array<std::array<uint8_t, 2>, Opl2State::kChannels> kChannelSlots = {
     {{0, 3}, {1, 4}, {2, 5}, {6, 9}, {7, 10}, {8, 11}, {12, 15}, {13, 16}, {14, 17}}};
 
@@ -586,6 +590,15 @@ void Opl2::generate(std::span<int16_t> out) {
             states_[ahead_] = states_[next_];
             run_sample(states_[ahead_], tab, plan, plan_valid);
             ahead_valid_ = true;
+        }
+        // A silent chip (looked for every 64 samples): every sample but the last two at once,
+        // all of them 0 at the DAC; those two hand the state over as below.
+        if ((k & 63) == 0 && plan_valid && n - k >= kShortestIdleRun + 2 &&
+            can_run_idle(states_[ahead_], plan)) {
+            const size_t run = n - 2 - k;
+            run_idle_samples(states_[ahead_], plan, tab, run);
+            std::fill_n(out.begin() + static_cast<std::ptrdiff_t>(k), run, dac_output(0));
+            k += run;
         }
         if (k + 2 == n) {
             states_[current_] = states_[ahead_];  // where the writes after this call land

@@ -61,31 +61,38 @@ constexpr int kWriteCycle = 5;
 
 enum EgState : uint8_t { kAttack = 0, kDecay = 1, kSustain = 2, kRelease = 3 };
 
+// What the envelope steps of a sample read of the envelope counter: its bits 1..0 and 1 + the
+// index of its lowest set bit, when that bit is among bits 0..12.
+inline void latch_envelope_clock(Opl2State& s, uint32_t counter) {
+    s.eg_timer_low = counter & 3;
+    const int lowest = std::countr_zero(counter);  // 32 when the counter is 0
+    s.eg_shift = static_cast<uint8_t>(lowest <= 12 ? lowest + 1 : 0);
+}
+
+// Tremolo, at the start of slot cycle 0 once the counter's low 7 bits are latched in trem_out: a
+// 9-bit up/down counter turning at 0 and 105 (of those 7 bits), stepped when `step` (every 64
+// samples).
+inline void step_tremolo(Opl2State& s, bool step) {
+    const bool limit = s.trem_out == 0 || (s.trem_out & 105) == 105;
+    if (limit && !s.trem_limit) s.trem_down = !s.trem_down;
+    s.trem_limit = limit;
+    if (step) s.trem_value = (s.trem_value + (s.trem_down ? 0x1ff : 1)) & 0x1ff;
+}
+
 // Once-per-sample events that happen at the start of slot cycle i, before its slot is processed.
 template <int i>
 void sample_events(Opl2State& s, bool rhythm) {
     if (i == 0) {
         s.trem_out = s.trem_value & 0x7f;
         s.csm_keyon = (s.reg08 & 0x80) && s.t1_load;
-        if (!s.eg_subcnt) {  // the counter advanced during the previous sample
-            s.eg_timer_low = s.eg_timer & 3;
-            // 1 + the index of the lowest set bit, when that bit is among bits 0..12.
-            const int lowest = std::countr_zero(s.eg_timer);  // 32 when the counter is 0
-            s.eg_shift = static_cast<uint8_t>(lowest <= 12 ? lowest + 1 : 0);
-        }
+        if (!s.eg_subcnt) latch_envelope_clock(s, s.eg_timer);  // it advanced last sample
         // Bit-serial 18-bit counter: +1 every second sample, carry out of bit 17 wraps round.
         const uint32_t carry_in = (s.eg_timer_carry || s.eg_subcnt) ? 1 : 0;
         s.eg_timer += carry_in;
         s.eg_timer_carry = (s.eg_timer >> 18) != 0;
         s.eg_timer &= 0x3ffff;
 
-        // Tremolo: a 9-bit up/down counter turning at 0 and 105 (of its low 7 bits).
-        const bool limit = s.trem_out == 0 || (s.trem_out & 105) == 105;
-        if (limit && !s.trem_limit) s.trem_down = !s.trem_down;
-        s.trem_limit = limit;
-        if (s.trem_step || (s.test & 0x08)) {
-            s.trem_value = (s.trem_value + (s.trem_down ? 0x1ff : 1)) & 0x1ff;
-        }
+        step_tremolo(s, s.trem_step || (s.test & 0x08));
         if (s.test & 0x80) {
             s.trem_value = 0;
             s.trem_down = false;

@@ -1,5 +1,8 @@
 #include "chips/opl2_steady.h"
 
+#include "chips/opl2_idle.h"
+
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #if defined(__SSE2__)
@@ -494,6 +497,93 @@ int32_t run_steady_sample(Opl2State& s, SteadyPlan& plan, const Tables& tab) {
                       : run_planned_sample<false, true>(s, plan, tab);
     return rhythm ? run_planned_sample<true, false>(s, plan, tab)
                   : run_planned_sample<false, false>(s, plan, tab);
+}
+
+namespace {
+
+// The modulator slot of each channel, in the order the run visits them.
+constexpr std::array<int, kChannels> kModulators = {0, 1, 2, 6, 7, 8, 12, 13, 14};
+
+// In rhythm mode the hi-hat (13) and tom (14) slots take no feedback and keep no history.
+constexpr bool keeps_history(int m, bool rhythm) {
+    return !(rhythm && (m == 13 || m == 14));
+}
+
+// The phases and feedback history after `samples` idle samples, with the vibrato position
+// moving every 1024 samples: slots 5-17 step by the position of their sample, slots 0-4 by the
+// next one's (their cycles fall after the LFO steps).
+void advance_idle_phases(Opl2State& s, SteadyPlan& p, uint32_t samples) {
+    const uint32_t lfo0 = s.lfo, vib0 = s.vib_pos;
+    for (const uint32_t next : {0u, 1u}) {
+        const int first = next ? 0 : kRunSplit, end = next ? kRunSplit : kSlots;
+        for (uint32_t t = 0; t < samples;) {
+            const uint32_t pos = lfo0 + next + t;
+            const uint32_t length = std::min(samples - t, 1024 - pos % 1024);
+            const uint32_t* increment =
+                steady_increments(p, s, static_cast<int>((vib0 + pos / 1024) & 7));
+            for (const int m : kModulators) {
+                if (m < first || m >= end || !keeps_history(m, p.rhythm)) continue;
+                const int ch = kSlotChannel[m];
+                uint32_t last = s.fb_last[ch] & 1, prev = s.fb_prev[ch] & 1;
+                if (s.regE0_live[m] & 3) {  // no sign outside waveform 0
+                    prev = length > 1 ? 0 : last;
+                    last = 0;
+                } else {
+                    advance_feedback_history(last, prev, s.phase[m], increment[m], length,
+                                             p.feedback[ch] != 0);
+                }
+                s.fb_last[ch] = static_cast<uint16_t>(last ? 0x1fff : 0);
+                s.fb_prev[ch] = static_cast<uint16_t>(prev ? 0x1fff : 0);
+            }
+            for (int j = first; j < end; ++j)
+                s.phase[j] = (s.phase[j] + length * increment[j]) & 0x7ffff;
+            t += length;
+        }
+    }
+}
+
+// The hi-hat and cymbal phase bits latched in the last of the idle samples just run (slot cycles
+// 13 and 17), from the phases before that sample's steps; the counters already past it.
+void latch_rhythm_bits(Opl2State& s, SteadyPlan& p, bool rhythm) {
+    const uint32_t pos = s.lfo + 1023;  // the last sample's LFO count (mod 1024)
+    const int vib = static_cast<int>((s.vib_pos + 7 + (pos >> 10)) & 7);
+    const uint32_t* increment = steady_increments(p, s, vib);
+    const uint32_t hh = ((s.phase[13] - increment[13]) & 0x7ffff) >> 9;
+    s.hh_bits = static_cast<uint8_t>(((hh >> 2) & 1) | (((hh >> 3) & 1) << 1) |
+                                     (((hh >> 7) & 1) << 2) | (((hh >> 8) & 1) << 3));
+    if (rhythm) {
+        const uint32_t tc = ((s.phase[17] - increment[17]) & 0x7ffff) >> 9;
+        s.tc_bits = static_cast<uint8_t>(((tc >> 3) & 1) | (((tc >> 5) & 1) << 1));
+    }
+}
+
+}  // namespace
+
+bool can_run_idle(const Opl2State& s, const SteadyPlan& plan) {
+    if (plan.any_keyon || s.accumulator != 0 || s.fb_pipe != plan.fb_pipe || !all_slots_idle(s))
+        return false;
+    for (const int m : kModulators) {
+        const int ch = kSlotChannel[m];
+        const auto is_sign = [](uint16_t v) { return v == 0 || v == 0x1fff; };
+        if (keeps_history(m, plan.rhythm) && !(is_sign(s.fb_last[ch]) && is_sign(s.fb_prev[ch])))
+            return false;
+    }
+    return true;
+}
+
+void run_idle_samples(Opl2State& s, SteadyPlan& plan, const Tables& tab, size_t samples) {
+    // All but the last in closed form, in pieces whose counts fit the arithmetic; the last as an
+    // idle sample, which sets the pipe latches as they end a run.
+    constexpr size_t kPiece = size_t{1} << 20;
+    for (size_t left = samples - 1; left != 0;) {
+        const auto piece = static_cast<uint32_t>(std::min(left, kPiece));
+        advance_idle_phases(s, plan, piece);
+        advance_idle_counters(s, piece, plan.rhythm);
+        latch_rhythm_bits(s, plan, plan.rhythm);
+        s.noise = noise_after_samples(s.noise, piece);
+        left -= piece;
+    }
+    run_steady_sample(s, plan, tab);
 }
 
 }  // namespace voxar::chips::opl2

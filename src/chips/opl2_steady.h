@@ -54,4 +54,14 @@ SteadyPlan make_steady_plan(const Opl2State& s, const Tables& tab);
 // returns the accumulator as latched for the DAC on the way (at slot cycle 17).
 int32_t run_steady_sample(Opl2State& s, SteadyPlan& plan, const Tables& tab);
 
+// Whether the next samples of `s` (steady, with `plan` made for its registers) are idle and can
+// run many at once: every slot released to the bottom with its key off (see all_slots_idle in
+// opl2_steady.cpp), the sum of the last sample 0 and the modulators' feedback history already
+// the signs of gated-off outputs. With no write, such a chip stays so.
+bool can_run_idle(const Opl2State& s, const SteadyPlan& plan);
+
+// `samples` (at least 1) idle samples of `s` at once, each of them 0 at the DAC: the state as
+// that many steady samples leave it.
+void run_idle_samples(Opl2State& s, SteadyPlan& plan, const Tables& tab, size_t samples);
+
 }  // namespace voxar::chips::opl2
