@@ -51,8 +51,9 @@ static_assert(noise_after_samples(0x7fffff, 1) == noise_after_18_steps(0x7fffff)
 
 // The once-per-sample counters (envelope clock, LFO and vibrato position, tremolo) after
 // `samples` idle samples, as the events of slot cycles 12, 17 and 0 leave them. Timers stopped
-// and test bits clear (a steady chip). The slot phases are not touched, so the phase bits the
-// rhythm slots latch (hh_bits, tc_bits) are left to the caller.
+// and test bits clear (a steady chip). What a sample latches only for its own slots (the rhythm
+// phase bits, the tremolo step) is left: the caller runs one more sample on its own, which sets
+// them again before any slot reads them.
 inline void advance_idle_counters(Opl2State& s, uint32_t samples, bool rhythm) {
     if (samples == 0) return;
     // The event at slot cycle 0 of sample t sees the sub-counter toggled t + 1 times: set on the
@@ -87,7 +88,6 @@ inline void advance_idle_counters(Opl2State& s, uint32_t samples, bool rhythm) {
         step_tremolo(s, at == 63);
         t += at == 63 ? 1 : 63 - at;  // to the next stepping sample
     }
-    s.trem_step = ((lfo0 + samples - 1) & 63) == 63;
 
     // The vibrato position moves each time the 10-bit LFO counter passes 1023.
     s.vib_pos = static_cast<uint8_t>((s.vib_pos + (lfo0 + samples) / 1024) & 7);

@@ -542,21 +542,6 @@ void advance_idle_phases(Opl2State& s, SteadyPlan& p, uint32_t samples) {
     }
 }
 
-// The hi-hat and cymbal phase bits latched in the last of the idle samples just run (slot cycles
-// 13 and 17), from the phases before that sample's steps; the counters already past it.
-void latch_rhythm_bits(Opl2State& s, SteadyPlan& p, bool rhythm) {
-    const uint32_t pos = s.lfo + 1023;  // the last sample's LFO count (mod 1024)
-    const int vib = static_cast<int>((s.vib_pos + 7 + (pos >> 10)) & 7);
-    const uint32_t* increment = steady_increments(p, s, vib);
-    const uint32_t hh = ((s.phase[13] - increment[13]) & 0x7ffff) >> 9;
-    s.hh_bits = static_cast<uint8_t>(((hh >> 2) & 1) | (((hh >> 3) & 1) << 1) |
-                                     (((hh >> 7) & 1) << 2) | (((hh >> 8) & 1) << 3));
-    if (rhythm) {
-        const uint32_t tc = ((s.phase[17] - increment[17]) & 0x7ffff) >> 9;
-        s.tc_bits = static_cast<uint8_t>(((tc >> 3) & 1) | (((tc >> 5) & 1) << 1));
-    }
-}
-
 }  // namespace
 
 bool can_run_idle(const Opl2State& s, const SteadyPlan& plan) {
@@ -572,14 +557,14 @@ bool can_run_idle(const Opl2State& s, const SteadyPlan& plan) {
 }
 
 void run_idle_samples(Opl2State& s, SteadyPlan& plan, const Tables& tab, size_t samples) {
-    // All but the last in closed form, in pieces whose counts fit the arithmetic; the last as an
-    // idle sample, which sets the pipe latches as they end a run.
+    // All but the last in closed form, in pieces whose counts fit the arithmetic; the last as a
+    // single idle sample, which sets what a sample latches for the next (the pipe registers, the
+    // rhythm phase bits, the tremolo step) as a run ends.
     constexpr size_t kPiece = size_t{1} << 20;
     for (size_t left = samples - 1; left != 0;) {
         const auto piece = static_cast<uint32_t>(std::min(left, kPiece));
         advance_idle_phases(s, plan, piece);
         advance_idle_counters(s, piece, plan.rhythm);
-        latch_rhythm_bits(s, plan, plan.rhythm);
         s.noise = noise_after_samples(s.noise, piece);
         left -= piece;
     }

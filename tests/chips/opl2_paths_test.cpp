@@ -4,11 +4,14 @@
 // same register program and must match sample for sample and in every slot's envelope and phase.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
+#include <iterator>
 #include <random>
 #include <vector>
 
 #include "chips/opl2.h"
+#include "chips/opl2_steady.h"
 
 namespace voxar::chips {
 namespace {
@@ -156,6 +159,153 @@ TEST(Opl2Paths, IdleStretchesMatchSlotCycles) {
         }
         // The releases must actually have reached the idle state for the test to mean anything.
         EXPECT_GE(silent_rounds, 30) << p.name;
+    }
+}
+
+// A silent chip runs the samples of a call, all but the last two, at once: phases stepped by
+// the vibrato position of each stretch of 1024 samples, the counters, the noise and the
+// modulators' feedback history in closed form. Silent stretches of every length that matters,
+// with vibrato on some slots, both depths, rhythm mode with no drum key, and F-numbers that keep
+// a phase where the feedback history feeds on itself; then keyed on again. Samples and the
+// whole state must match the slot cycles after every call.
+struct SilentCase {
+    const char* name;
+    bool rhythm;
+    uint8_t depths;  // BDh bits 7 (tremolo) and 6 (vibrato)
+};
+
+// Silent calls: one or two samples (the look-ahead alone), a few (the shortest runs at once), a
+// 70 Hz frame, around the vibrato step every 1024 samples, and thousands (tremolo turning points,
+// several vibrato positions).
+constexpr uint32_t kSilentCalls[] = {1,   2,    3,    5,    6,    7,    709,  710,
+                                     711, 1023, 1024, 1025, 1026, 2050, 5000, 14000};
+
+// F-number, block and MULT of channels whose phase stands or creeps: F-number 0 stands at 0 from
+// the key-on, where the history alone sets the modulator's sign; 2 in block 0 at MULT 1 steps
+// once a sample (512 samples with phase bits 17..9 clear after the key-on); 512 in block 7 at
+// MULT 8 steps by 2^18, so only bit 18 (the sign) flips.
+struct Pitch {
+    uint32_t fnum, block, mult;
+};
+constexpr Pitch kStillPitches[] = {{0, 0, 1}, {2, 0, 1}, {512, 7, 8}};
+
+// The run at once on its own, from a state between calls, against as many single steady
+// samples: the same state, including what the last sample latches (the generate call's last two
+// samples would otherwise overwrite it), and 0 at the DAC throughout. From the first silent
+// samples, where the sum or the feedback history may still hold sound, it must not start.
+void expect_idle_run_as_samples(const Opl2State& from, uint32_t n, int& compared) {
+    if (!opl2::steady(from)) return;
+    const opl2::Tables& tab = opl2::tables();
+    opl2::SteadyPlan plan_run = opl2::make_steady_plan(from, tab);
+    opl2::SteadyPlan plan_samples = plan_run;
+    if (!opl2::can_run_idle(from, plan_run)) return;  // still settling: nothing to compare
+    ++compared;
+    Opl2State run = from, samples = from;
+    opl2::run_idle_samples(run, plan_run, tab, n);
+    for (uint32_t k = 0; k < n; ++k)
+        ASSERT_EQ(opl2::run_steady_sample(samples, plan_samples, tab), 0) << "sample " << k;
+    ASSERT_EQ(run, samples) << n << " samples at once";
+}
+
+TEST(Opl2Paths, SilentStretchesMatchSlotCycles) {
+    static constexpr uint8_t kOffsets[18] = {0,  1,  2,  3,  4,  5,  8,  9,  10,
+                                             11, 12, 13, 16, 17, 18, 19, 20, 21};
+    static constexpr uint8_t kChannelOffsets[9][2] = {
+        {0, 3}, {1, 4}, {2, 5}, {8, 11}, {9, 12}, {10, 13}, {16, 19}, {17, 20}, {18, 21}};
+    for (const SilentCase c :
+         {SilentCase{"melodic, shallow", false, 0x00}, SilentCase{"melodic, deep", false, 0xc0},
+          SilentCase{"rhythm, no drum key, deep vibrato", true, 0x40},
+          SilentCase{"rhythm, no drum key, deep tremolo", true, 0x80}}) {
+        Opl2 a, b;
+        a.write(0x01, 0x20);
+        b.write(0x01, 0x20 | kNoFastPath);
+        auto both = [&](uint8_t reg, uint8_t value) {
+            a.write(reg, value);
+            b.write(reg, value);
+        };
+        std::mt19937 rng(3014);
+        std::vector<int16_t> out_a, out_b;
+        auto run_and_compare = [&](uint32_t n, const char* phase, int round) {
+            out_a.resize(n);
+            out_b.resize(n);
+            a.generate(out_a);
+            b.generate(out_b);
+            ASSERT_EQ(out_a, out_b) << c.name << ", " << phase << " " << n << ", round " << round;
+            ASSERT_EQ(without_test(a.state()), without_test(b.state()))
+                << c.name << ", " << phase << " " << n << ", round " << round;
+        };
+        auto silent = [&] {
+            const Opl2State& s = a.state();
+            bool all_down = true;
+            for (int slot = 0; slot < Opl2State::kSlots; ++slot)
+                all_down &= s.eg_state[slot] == 3 && s.eg_level[slot] == 0x1ff;
+            return all_down;
+        };
+        const auto bd = static_cast<uint8_t>(c.depths | (c.rhythm ? 0x20 : 0));
+        int silent_calls = 0, runs = 0;
+        for (int round = 0; round < 14; ++round) {
+            // Instruments: any waveform, feedback and connection, AM and VIB at random; a fast
+            // attack so that they sound and the fastest release so that they fall silent soon.
+            for (const uint8_t off : kOffsets) {
+                both(static_cast<uint8_t>(0x20 + off), static_cast<uint8_t>(rng()));
+                both(static_cast<uint8_t>(0x40 + off), static_cast<uint8_t>(rng() & 0x9f));
+                both(static_cast<uint8_t>(0x60 + off), static_cast<uint8_t>(rng() | 0xc0));
+                both(static_cast<uint8_t>(0x80 + off), static_cast<uint8_t>(rng() | 0x0f));
+                both(static_cast<uint8_t>(0xe0 + off), static_cast<uint8_t>(rng() & 3));
+            }
+            std::array<uint8_t, 9> b0{};
+            for (uint8_t ch = 0; ch < 9; ++ch) {
+                both(static_cast<uint8_t>(0xc0 + ch), static_cast<uint8_t>(rng() & 0x0f));
+                Pitch pitch{static_cast<uint32_t>(rng() & 1023), static_cast<uint32_t>(rng() & 7),
+                            0};
+                if (rng() % 4 != 0) {
+                    pitch = kStillPitches[rng() % 3];
+                    for (const uint8_t off : kChannelOffsets[ch])  // MULT of both slots
+                        both(static_cast<uint8_t>(0x20 + off),
+                             static_cast<uint8_t>((rng() & 0xf0) | pitch.mult));
+                }
+                both(static_cast<uint8_t>(0xa0 + ch), static_cast<uint8_t>(pitch.fnum & 0xff));
+                b0[ch] = static_cast<uint8_t>((pitch.block << 2) | (pitch.fnum >> 8));
+                both(static_cast<uint8_t>(0xb0 + ch), static_cast<uint8_t>(b0[ch] | 0x20));
+            }
+            both(0xbd, bd);
+            ASSERT_NO_FATAL_FAILURE(run_and_compare(1 + rng() % 64, "playing", round));
+            for (uint8_t ch = 0; ch < 9; ++ch)
+                both(static_cast<uint8_t>(0xb0 + ch), b0[ch]);
+            // Every other round one long call from the key-off: the chip turns silent inside it.
+            if (round % 2) {
+                ASSERT_NO_FATAL_FAILURE(run_and_compare(700 + rng() % 100, "released", round));
+            }
+            // Some rounds one sample a call: every state on the way into silence is tried.
+            const uint32_t longest = round % 3 ? 32 : 1;
+            for (int k = 0; k < 300 && !silent(); ++k) {
+                ASSERT_NO_FATAL_FAILURE(run_and_compare(1 + rng() % longest, "releasing", round));
+                ASSERT_NO_FATAL_FAILURE(expect_idle_run_as_samples(a.state(), 7, runs));
+            }
+            for (int k = 0; k < 4; ++k) {
+                silent_calls += silent() ? 1 : 0;
+                if (rng() % 2) {
+                    // New feedback and connection: the feedback levels of channels 3 and 4 are
+                    // read ahead of the register hand-over, so the first sample still has the old.
+                    both(static_cast<uint8_t>(0xc0 + 3 + rng() % 2),
+                         static_cast<uint8_t>(rng() & 0x0f));
+                    ASSERT_NO_FATAL_FAILURE(run_and_compare(1, "feedback written", round));
+                    ASSERT_NO_FATAL_FAILURE(expect_idle_run_as_samples(a.state(), 709, runs));
+                }
+                const uint32_t n = kSilentCalls[rng() % std::size(kSilentCalls)];
+                ASSERT_NO_FATAL_FAILURE(run_and_compare(n, "silent", round));
+                ASSERT_NO_FATAL_FAILURE(expect_idle_run_as_samples(
+                    a.state(), kSilentCalls[rng() % std::size(kSilentCalls)], runs));
+            }
+        }
+        // Past 2^19 samples in one call: the 18-bit envelope counter wraps inside it.
+        ASSERT_NO_FATAL_FAILURE(expect_idle_run_as_samples(a.state(), (1u << 19) + 1500, runs));
+        ASSERT_NO_FATAL_FAILURE(run_and_compare((1u << 19) + 1500, "silent", -1));
+        both(0xb4, 0x31);
+        ASSERT_NO_FATAL_FAILURE(run_and_compare(300, "playing", -1));
+        // The releases must have reached silence for the stretches to mean anything.
+        EXPECT_GE(silent_calls, 40) << c.name;
+        EXPECT_GE(runs, 40) << c.name;
     }
 }
 
