@@ -49,29 +49,15 @@ static_assert(noise_after_samples(0x7fffff, 1) == noise_after_18_steps(0x7fffff)
 
 // --- counters ---
 
-// The once-per-sample counters (envelope clock, LFO and vibrato position, tremolo) after
-// `samples` idle samples, as the events of slot cycles 12, 17 and 0 leave them. Timers stopped
-// and test bits clear (a steady chip). What a sample latches only for its own slots (the rhythm
-// phase bits, the tremolo step) is left: the caller runs one more sample on its own, which sets
-// them again before any slot reads them.
-inline void advance_idle_counters(Opl2State& s, uint32_t samples, bool rhythm) {
-    if (samples == 0) return;
+// The once-per-sample counters over `samples` idle samples in which the envelope counter does
+// not wrap (see advance_idle_counters).
+inline void advance_idle_counters_unwrapped(Opl2State& s, uint32_t samples, bool rhythm) {
     // The event at slot cycle 0 of sample t sees the sub-counter toggled t + 1 times: set on the
-    // even samples when it starts clear, on the odd ones when it starts set.
+    // even samples when it starts clear, on the odd ones when it starts set. The counter's bits
+    // are latched in the samples where it reads clear, before it advances; the last such sample
+    // gives what is latched at the end.
     const bool sub0 = s.eg_subcnt;
     const auto advances = [sub0](uint32_t m) { return sub0 ? m / 2 : (m + 1) / 2; };  // in [0, m)
-    if (s.eg_timer_carry || s.eg_timer + advances(samples) > 0x3ffff) {
-        // The 18-bit envelope counter wraps (every 2^19 samples, about 10.5 s): sample by sample.
-        for (uint32_t t = 0; t < samples; ++t) {
-            sample_events<12>(s, rhythm);
-            sample_events<17>(s, rhythm);
-            advance_lfo(s);
-            sample_events<0>(s, rhythm);
-        }
-        return;
-    }
-    // The counter's bits are latched in the samples where the sub-counter reads clear, before it
-    // advances; the last such sample gives what is latched at the end.
     const int64_t last_latch = sub0 ? static_cast<int64_t>((samples - 1) & ~1u)
                                     : static_cast<int64_t>(samples) - 2 + (samples & 1 ? 0 : 1);
     if (last_latch >= 0)
@@ -96,6 +82,31 @@ inline void advance_idle_counters(Opl2State& s, uint32_t samples, bool rhythm) {
     s.rhythm_latched = rhythm;
     s.t1_start = s.timer_control & 0x01;
     s.csm_keyon = (s.reg08 & 0x80) && s.t1_load;
+}
+
+// The once-per-sample counters (envelope clock, LFO and vibrato position, tremolo) after
+// `samples` idle samples, as the events of slot cycles 12, 17 and 0 leave them. Timers stopped
+// and test bits clear (a steady chip). What a sample latches only for its own slots (the rhythm
+// phase bits, the tremolo step) is left: the caller runs one more sample on its own, which sets
+// them again before any slot reads them.
+inline void advance_idle_counters(Opl2State& s, uint32_t samples, bool rhythm) {
+    while (samples != 0) {
+        // The 18-bit envelope counter advances every second sample; where it wraps (every 2^19
+        // samples, about 10.5 s) its carry adds one more: those few samples one by one.
+        const uint32_t room = 0x3ffff - s.eg_timer;
+        const uint32_t unwrapped = s.eg_timer_carry ? 0 : 2 * room + (s.eg_subcnt ? 1 : 0);
+        if (unwrapped == 0) {
+            sample_events<12>(s, rhythm);
+            sample_events<17>(s, rhythm);
+            advance_lfo(s);
+            sample_events<0>(s, rhythm);
+            --samples;
+            continue;
+        }
+        const uint32_t run = std::min(samples, unwrapped);
+        advance_idle_counters_unwrapped(s, run, rhythm);
+        samples -= run;
+    }
 }
 
 // --- feedback history ---

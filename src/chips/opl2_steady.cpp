@@ -1,13 +1,13 @@
 #include "chips/opl2_steady.h"
 
-#include "chips/opl2_idle.h"
-
 #include <algorithm>
 #include <bit>
 #include <cstring>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+
+#include "chips/opl2_idle.h"
 
 namespace voxar::chips::opl2 {
 
