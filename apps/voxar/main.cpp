@@ -7,6 +7,9 @@
 #include "host/launch.h"
 #include "shell/voxar_program.h"
 #include "ui/program_image/program_image.h"
+#ifdef VOXAR_DESKTOP_FRONTEND
+#include "host/sdl/window_run.h"
+#endif
 
 int main(int argc, char** argv) {
     using namespace voxar;
@@ -23,5 +26,9 @@ int main(int argc, char** argv) {
     config.program_path =
         std::string(1, config.program_image_drive) + ":\\" + shell::kProgramImageName;
     config.host_current_directory = std::filesystem::current_path().string();
-    return host::Launch(*parsed.options, config, shell::RunVoxar, request.program_name);
+    host::WindowedRun windowed;
+#ifdef VOXAR_DESKTOP_FRONTEND
+    windowed = host::sdl::RunWindowed;
+#endif
+    return host::Launch(*parsed.options, config, shell::RunVoxar, request.program_name, windowed);
 }

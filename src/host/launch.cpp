@@ -7,9 +7,6 @@
 #include "host/console_frontend.h"
 #include "host/headless_frontend.h"
 #include "host/script.h"
-#ifdef VOXAR_HAVE_SDL_FRONTEND
-#include "host/sdl/window_run.h"
-#endif
 
 namespace voxar::host {
 
@@ -58,16 +55,16 @@ int RunHeadless(const HostOptions& options, const pc::PcConfig& config, const Pr
 }  // namespace
 
 int Launch(const HostOptions& options, const pc::PcConfig& config, const Program& program,
-           const std::string& program_name) {
+           const std::string& program_name, const WindowedRun& windowed) {
     if (options.headless) return RunHeadless(options, config, program, program_name);
     pc::Pc pc(config);
-#ifdef VOXAR_HAVE_SDL_FRONTEND
-    std::string error;
-    if (std::optional<int> status = sdl::RunWindowed(pc, options, program, program_name, error))
-        return *status;
-    std::fprintf(stderr, "%s: no window (%s): running in the terminal\n", program_name.c_str(),
-                 error.c_str());
-#endif
+    if (windowed) {
+        std::string error;
+        if (std::optional<int> status = windowed(pc, options, program, program_name, error))
+            return *status;
+        std::fprintf(stderr, "%s: no window (%s): running in the terminal\n", program_name.c_str(),
+                     error.c_str());
+    }
     ConsoleFrontend frontend(pc);
     return RunProgram(pc, frontend, program);
 }

@@ -1,6 +1,8 @@
 #pragma once
 // What main() of a program does once its options are parsed: builds the PC, picks the frontend
 // the options ask for, runs the program and returns its exit status.
+#include <functional>
+#include <optional>
 #include <string>
 
 #include "host/host_options.h"
@@ -9,9 +11,17 @@
 
 namespace voxar::host {
 
+// A windowed frontend, as main() hands it in: the program's exit status, or nothing (with the
+// reason in `error`) when no window can be opened. The launcher then runs the program in the
+// terminal. Passing it in keeps this library free of the frontend's libraries.
+using WindowedRun =
+    std::function<std::optional<int>(pc::Pc& pc, const HostOptions& options, const Program& program,
+                                     const std::string& program_name, std::string& error)>;
+
 // A bad or unreadable script, or a capture file that cannot be created, ends the run before it
-// starts with exit status 2 and a message on standard error.
+// starts with exit status 2 and a message on standard error. Without `windowed` (a build with no
+// desktop frontend) a run that is not headless goes to the terminal.
 int Launch(const HostOptions& options, const pc::PcConfig& config, const Program& program,
-           const std::string& program_name);
+           const std::string& program_name, const WindowedRun& windowed = {});
 
 }  // namespace voxar::host

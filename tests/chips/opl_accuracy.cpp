@@ -135,6 +135,9 @@ std::map<std::string, Floor> read_floors(const fs::path& path) {
 
 }  // namespace
 
+// ctest's SKIP_RETURN_CODE for this test.
+constexpr int kSkipStatus = 77;
+
 int main(int argc, char** argv) {
     if (argc != 5) {
         std::fprintf(stderr, "usage: opl_accuracy OPLRENDER OPL_REF_DIR FLOOR_TSV WORK_DIR\n");
@@ -144,6 +147,11 @@ int main(int argc, char** argv) {
     const fs::path ref_dir = argv[2];
     const auto floors = read_floors(argv[3]);
     const fs::path work = argv[4];
+    if (!fs::is_directory(ref_dir)) {
+        // A checkout without the reference folder beside it: say so, and let ctest count a skip.
+        std::printf("skipped: no die renders at %s\n", ref_dir.c_str());
+        return kSkipStatus;
+    }
     fs::create_directories(work);
 
     std::vector<fs::path> logs;
