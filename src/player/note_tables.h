@@ -1,7 +1,11 @@
 #pragma once
-// The pitch tables of both outputs, 8 octaves of the 12 semitones C..B (octaves 8..15 and the
-// four unused slots of every octave are 0 in the players' 16-slot tables).
+// The pitch tables of both outputs, from one source: 8 octaves of the 12 semitones C..B, 16 slots
+// an octave (the four unused slots of every octave, and octaves 8 to 15, hold 0).
+// - The players' tables are indexed by note byte - 1: entry (octave x 16 + semitone).
+// - The editors' preview tables are indexed by the note byte itself and hold 193 entries
+//   (0..192), of which note bytes 1..128 are filled: the same note byte gives the same pitch.
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace voxar::player {
@@ -31,16 +35,50 @@ inline constexpr std::array<std::array<uint16_t, 12>, 8> kSpeakerDivisors = {{
      0x012E},
 }};
 
-// The players' tables: entry n - 1 for note byte n (octave in the high nibble, semitone 1..12).
-constexpr uint16_t FmNoteEntry(uint16_t index) {
-    uint16_t block = index / 16, semitone = index % 16;
-    if (block > 7 || semitone > 11) return 0;
-    return static_cast<uint16_t>(block << 10 | kFmFNumbers[semitone]);
+// A note byte (1..255) addresses 16 octaves x 16 slots in the players' tables.
+inline constexpr size_t kPlayerTableSize = 256;
+inline constexpr size_t kPreviewTableSize = 193;
+using PlayerNoteTable = std::array<uint16_t, kPlayerTableSize>;
+using PreviewNoteTable = std::array<uint16_t, kPreviewTableSize>;
+
+namespace detail {
+
+constexpr PlayerNoteTable MakeFmPlayerTable() {
+    PlayerNoteTable table{};
+    for (size_t block = 0; block < 8; ++block)
+        for (size_t s = 0; s < 12; ++s)
+            table[block * 16 + s] = static_cast<uint16_t>(block << 10 | kFmFNumbers[s]);
+    return table;
 }
-constexpr uint16_t SpeakerNoteEntry(uint16_t index) {
-    uint16_t octave = index / 16, semitone = index % 16;
-    if (octave > 7 || semitone > 11) return 0;
-    return kSpeakerDivisors[octave][semitone];
+
+constexpr PlayerNoteTable MakeSpeakerPlayerTable() {
+    PlayerNoteTable table{};
+    for (size_t octave = 0; octave < 8; ++octave)
+        for (size_t s = 0; s < 12; ++s)
+            table[octave * 16 + s] = kSpeakerDivisors[octave][s];
+    return table;
 }
+
+constexpr PreviewNoteTable MakePreviewTable(const PlayerNoteTable& players) {
+    PreviewNoteTable table{};
+    for (size_t n = 1; n <= 128; ++n)
+        table[n] = players[n - 1];
+    return table;
+}
+
+}  // namespace detail
+
+// Players' tables: entry n - 1 for note byte n.
+inline constexpr PlayerNoteTable FmPlayerNoteTable = detail::MakeFmPlayerTable();
+inline constexpr PlayerNoteTable SpeakerPlayerNoteTable = detail::MakeSpeakerPlayerTable();
+
+// Preview tables: entry n for note byte n. The speaker's two lowest notes hold FFFFh there
+// instead of FEFFh.
+inline constexpr PreviewNoteTable FmPreviewTable = detail::MakePreviewTable(FmPlayerNoteTable);
+inline constexpr PreviewNoteTable SpeakerPreviewTable = [] {
+    PreviewNoteTable table = detail::MakePreviewTable(SpeakerPlayerNoteTable);
+    table[1] = table[2] = 0xFFFF;
+    return table;
+}();
 
 }  // namespace voxar::player

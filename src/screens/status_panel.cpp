@@ -15,7 +15,7 @@ namespace layout = ui::layout;
 
 namespace {
 
-constexpr uint16_t kScreen = shell::segments::kScreen;
+constexpr uint16_t kScreen = state::segments::kScreen;
 
 uint16_t Offset(layout::Point p) {
     return static_cast<uint16_t>(p.y * 320 + p.x);
@@ -39,7 +39,7 @@ std::string Padded(int value, int width, bool hexadecimal) {
 
 }  // namespace
 
-void ShowPanelValue(pc::Pc& pc, const shell::AppState& state, int row) {
+void ShowPanelValue(pc::Pc& pc, const state::AppState& state, int row) {
     int value = 0;
     bool hexadecimal = false;
     switch (row) {
@@ -74,17 +74,17 @@ void ShowPanelValue(pc::Pc& pc, const shell::AppState& state, int row) {
               layout::colour::kPanelValue);
 }
 
-void ShowOctave(pc::Pc& pc, const shell::AppState& state) {
+void ShowOctave(pc::Pc& pc, const state::AppState& state) {
     ShowInBox(pc, layout::kOctaveClear, Padded(state.CurrentOctave, 2, false),
               layout::colour::kText);
 }
 
-uint32_t NameFieldAddress(const shell::AppState& state) {
+uint32_t NameFieldAddress(const state::AppState& state) {
     if (state.CurrentInstrument == 0) return state.Memory.SongAddress;
     return song::InstrumentRecordAddress(state, static_cast<uint16_t>(state.CurrentInstrument));
 }
 
-std::string ReadNameField(pc::Pc& pc, const shell::AppState& state) {
+std::string ReadNameField(pc::Pc& pc, const state::AppState& state) {
     const machine::FlatAddress name = NameFieldAddress(state);
     // The characters around a zero byte join up.
     std::string text;
@@ -95,7 +95,7 @@ std::string ReadNameField(pc::Pc& pc, const shell::AppState& state) {
     return text;
 }
 
-void ShowNameField(pc::Pc& pc, const shell::AppState& state) {
+void ShowNameField(pc::Pc& pc, const state::AppState& state) {
     std::string text = ReadNameField(pc, state);
     const layout::Rect& box = layout::kNameClear;
     machine::FillRect(pc, kScreen, Offset(box.origin()), static_cast<uint16_t>(box.width()),
@@ -104,7 +104,7 @@ void ShowNameField(pc::Pc& pc, const shell::AppState& state) {
                  layout::colour::kText, layout::kNameScale, kScreen);
 }
 
-void ShowStatusPanel(pc::Pc& pc, const shell::AppState& state) {
+void ShowStatusPanel(pc::Pc& pc, const state::AppState& state) {
     for (int row = kPositionRow; row <= kVoicesRow; ++row)
         ShowPanelValue(pc, state, row);
     ShowOctave(pc, state);

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "pc/pc.h"
-#include "shell/app_state.h"
+#include "state/app_state.h"
 
 namespace voxar::shell {
 
@@ -14,6 +14,6 @@ namespace voxar::shell {
 std::string ErrorMessage(uint16_t error_number);
 
 // Installs the report as the program's error handler and as the machine's fault sink.
-void InstallErrorReport(pc::Pc& pc, AppState& state);
+void InstallErrorReport(pc::Pc& pc, state::AppState& state);
 
 }  // namespace voxar::shell

@@ -7,7 +7,7 @@ constexpr uint8_t kBreakVector = 0x23;
 constexpr uint16_t kHostQuery = 0x5651;  // "VQ"
 }  // namespace
 
-void InstallHostQuitHook(pc::Pc& pc, const AppState& state) {
+void InstallHostQuitHook(pc::Pc& pc, const state::AppState& state) {
     pc.cpu().set_vector(kBreakVector, pc.cpu().install_routine([&state](pc::Registers& regs) {
         // A song exists once an output device is chosen: choosing it again discards the song.
         if (regs.ax == kHostQuery) regs.ax = state.OutputDevice != 0 ? 1 : 0;

@@ -4,11 +4,11 @@
 //   in:  AX = 5651h          out: AX = 1 when a song is in memory, else 0
 // Any other call of the vector leaves the registers alone, as the default handler does.
 #include "pc/pc.h"
-#include "shell/app_state.h"
+#include "state/app_state.h"
 
 namespace voxar::shell {
 
 // `state` must outlive the program's run on `pc`.
-void InstallHostQuitHook(pc::Pc& pc, const AppState& state);
+void InstallHostQuitHook(pc::Pc& pc, const state::AppState& state);
 
 }  // namespace voxar::shell

@@ -23,11 +23,11 @@ pc::Registers Dos(pc::Pc& pc, pc::Registers r) {
 [[noreturn]] void Refuse(pc::Pc& pc, const std::string& path) {
     std::string text = "VOXAR: " + path + " IS MISSING OR DAMAGED. REINSTALL THE PROGRAM.\r\n";
     for (size_t i = 0; i < text.size(); ++i)
-        pc.memory().write8(segments::kProgramData, static_cast<uint16_t>(kMessageOffset + i),
+        pc.memory().write8(state::segments::kProgramData, static_cast<uint16_t>(kMessageOffset + i),
                            static_cast<uint8_t>(text[i]));
     pc::Registers r;
     r.ax = 0x4000, r.bx = 2, r.cx = static_cast<uint16_t>(text.size());
-    r.ds = segments::kProgramData, r.dx = kMessageOffset;
+    r.ds = state::segments::kProgramData, r.dx = kMessageOffset;
     Dos(pc, r);
     r = {};
     r.ax = 0x4C01;
@@ -37,13 +37,13 @@ pc::Registers Dos(pc::Pc& pc, pc::Registers r) {
 
 }  // namespace
 
-void CheckProgramImage(pc::Pc& pc, const AppState& state) {
+void CheckProgramImage(pc::Pc& pc, const state::AppState& state) {
     std::string path = ui::ProgramPath(pc);
     for (size_t i = 0; i <= path.size(); ++i)
-        pc.memory().write8(segments::kProgramData, static_cast<uint16_t>(kMessageOffset + i),
+        pc.memory().write8(state::segments::kProgramData, static_cast<uint16_t>(kMessageOffset + i),
                            i < path.size() ? static_cast<uint8_t>(path[i]) : 0);
     pc::Registers r;
-    r.ax = 0x3D00, r.ds = segments::kProgramData, r.dx = kMessageOffset;
+    r.ax = 0x3D00, r.ds = state::segments::kProgramData, r.dx = kMessageOffset;
     pc::Registers open = Dos(pc, r);
     if (open.carry()) Refuse(pc, path);
     uint16_t handle = open.ax;

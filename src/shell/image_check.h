@@ -3,10 +3,10 @@
 // exactly those the program was built with. A damaged or missing file ends the program with a
 // message on standard error and exit code 1, never with a black screen.
 #include "pc/pc.h"
-#include "shell/app_state.h"
+#include "state/app_state.h"
 
 namespace voxar::shell {
 
-void CheckProgramImage(pc::Pc& pc, const AppState& state);
+void CheckProgramImage(pc::Pc& pc, const state::AppState& state);
 
 }  // namespace voxar::shell

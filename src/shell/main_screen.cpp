@@ -33,7 +33,7 @@ uint16_t ScreenOffset(layout::Point p) {
 }
 
 void XorRect(pc::Pc& pc, layout::Rect r) {
-    machine::XorFillRect(pc, segments::kScreen, ScreenOffset(r.origin()),
+    machine::XorFillRect(pc, state::segments::kScreen, ScreenOffset(r.origin()),
                          static_cast<uint16_t>(r.width()), static_cast<uint16_t>(r.height()), 320,
                          layout::colour::kHighlightXor);
 }
@@ -42,40 +42,40 @@ void HighlightMenuItem(pc::Pc& pc, int item) {
     XorRect(pc, layout::MenuHighlight(item / 5, item % 5));
 }
 
-void ShowStatusLine(pc::Pc& pc, AppState& state) {
+void ShowStatusLine(pc::Pc& pc, state::AppState& state) {
     const layout::Rect& r = layout::kStatusClear;
-    machine::FillRect(pc, segments::kScreen, ScreenOffset(r.origin()),
+    machine::FillRect(pc, state::segments::kScreen, ScreenOffset(r.origin()),
                       static_cast<uint16_t>(r.width()), static_cast<uint16_t>(r.height()), 320,
                       layout::colour::kBackground);
     ui::DrawText(pc, state.StatusMessage, static_cast<uint16_t>(layout::kStatusText.x),
                  static_cast<uint16_t>(layout::kStatusText.y), layout::colour::kText, 1,
-                 segments::kScreen);
+                 state::segments::kScreen);
     state.StatusMessage.clear();
 }
 
-uint8_t OrderEntry(pc::Pc& pc, const AppState& state, int position) {
+uint8_t OrderEntry(pc::Pc& pc, const state::AppState& state, int position) {
     return static_cast<uint8_t>(
         machine::FlatReadByte(pc, song::OrderEntryAddress(state, static_cast<uint16_t>(position))));
 }
 
-void SetOrderEntry(pc::Pc& pc, const AppState& state, int position, int pattern) {
+void SetOrderEntry(pc::Pc& pc, const state::AppState& state, int position, int pattern) {
     machine::FlatWriteByte(pc, song::OrderEntryAddress(state, static_cast<uint16_t>(position)),
                            static_cast<uint16_t>(pattern));
 }
 
-void FollowOrderList(pc::Pc& pc, AppState& state) {
+void FollowOrderList(pc::Pc& pc, state::AppState& state) {
     state.CurrentPattern = OrderEntry(pc, state, state.CurrentPosition);
     ShowPanelValue(pc, state, screens::kPatternRow);
 }
 
-void ShowSongFields(pc::Pc& pc, const AppState& state) {
+void ShowSongFields(pc::Pc& pc, const state::AppState& state) {
     for (int row = screens::kPositionRow; row <= screens::kRestartRow; ++row)
         ShowPanelValue(pc, state, row);
 }
 
 // Applies one step of the arrow's change and shows what it touched. False when the row does not
 // act in the current state (and so does not repeat either).
-bool ApplyFieldChange(pc::Pc& pc, AppState& state, int row, int arrow) {
+bool ApplyFieldChange(pc::Pc& pc, state::AppState& state, int row, int arrow) {
     bool up = arrow == layout::kArrowUp;
     bool song = state.OutputDevice != 0;
     if (row <= screens::kInstrumentCountRow && !song) return false;
@@ -182,7 +182,7 @@ bool ApplyFieldChange(pc::Pc& pc, AppState& state, int row, int arrow) {
 }
 
 // Waits up to `frames` frames while the left button stays held; true when it was held throughout.
-bool HeldFor(pc::Pc& pc, const AppState& state, int frames) {
+bool HeldFor(pc::Pc& pc, const state::AppState& state, int frames) {
     for (int f = 0; f < frames; ++f) {
         machine::WaitRetraceEnd(pc);
         uint16_t buttons = 0;
@@ -194,7 +194,7 @@ bool HeldFor(pc::Pc& pc, const AppState& state, int frames) {
 
 }  // namespace
 
-void RunFieldAction(pc::Pc& pc, AppState& state, int row, int arrow) {
+void RunFieldAction(pc::Pc& pc, state::AppState& state, int row, int arrow) {
     if (!ApplyFieldChange(pc, state, row, arrow)) return;
     uint16_t buttons = 0;
     ui::ReadButtons(pc, state, buttons);
@@ -206,7 +206,7 @@ void RunFieldAction(pc::Pc& pc, AppState& state, int row, int arrow) {
     }
 }
 
-void ChooseDevice(pc::Pc& pc, AppState& state, int device) {
+void ChooseDevice(pc::Pc& pc, state::AppState& state, int device) {
     if (device == state.OutputDevice) {
         // Choosing the active device again discards the song at once, without a question.
         XorRect(pc, layout::DeviceHighlight(device));
@@ -227,11 +227,11 @@ void ChooseDevice(pc::Pc& pc, AppState& state, int device) {
     ShowSongFields(pc, state);
 }
 
-void EditName(pc::Pc& pc, AppState& state) {
+void EditName(pc::Pc& pc, state::AppState& state) {
     const machine::FlatAddress name = screens::NameFieldAddress(state);
     std::string text = screens::ReadNameField(pc, state);
     const layout::Rect& r = layout::kNameClear;
-    machine::FillRect(pc, segments::kScreen, ScreenOffset(r.origin()),
+    machine::FillRect(pc, state::segments::kScreen, ScreenOffset(r.origin()),
                       static_cast<uint16_t>(r.width()), static_cast<uint16_t>(r.height()), 320,
                       layout::colour::kBackground);
     uint16_t x = static_cast<uint16_t>(layout::kNameText.x);
@@ -243,12 +243,12 @@ void EditName(pc::Pc& pc, AppState& state) {
         machine::FlatWriteByte(pc, name + k, k < text.size() ? static_cast<uint8_t>(text[k]) : 0);
 }
 
-void FlipToggleIcon(pc::Pc& pc, AppState& state, int icon) {
+void FlipToggleIcon(pc::Pc& pc, state::AppState& state, int icon) {
     state.DisplayFlags ^= static_cast<uint16_t>(1u << icon);
     XorRect(pc, layout::ToggleIcon(icon));
 }
 
-void DispatchMenuItem(pc::Pc& pc, AppState& state, int item) {
+void DispatchMenuItem(pc::Pc& pc, state::AppState& state, int item) {
     HighlightMenuItem(pc, item);
     bool song = state.OutputDevice != 0;
     // The other items open screens and files that this program does not have yet; they keep
@@ -266,7 +266,7 @@ void DispatchMenuItem(pc::Pc& pc, AppState& state, int item) {
     HighlightMenuItem(pc, item);
 }
 
-void MainLoop(pc::Pc& pc, AppState& state) {
+void MainLoop(pc::Pc& pc, state::AppState& state) {
     for (;;) {
         ShowStatusLine(pc, state);
         uint16_t event = 0;

@@ -27,7 +27,7 @@ void DrawCentred(pc::Pc& pc, std::string_view text, int y) {
     ui::DrawText(pc, text,
                  static_cast<uint16_t>(layout::kDialogCentreX - 4 * static_cast<int>(text.size())),
                  static_cast<uint16_t>(y), layout::colour::kText, layout::kDialogTextScale,
-                 segments::kScreen);
+                 state::segments::kScreen);
 }
 
 std::string_view Trimmed(std::string_view s) {
@@ -46,16 +46,16 @@ void SetVideoMode(pc::Pc& pc, uint8_t mode) {
 
 }  // namespace
 
-uint16_t MessageDialog(pc::Pc& pc, AppState& state, std::string_view title,
+uint16_t MessageDialog(pc::Pc& pc, state::AppState& state, std::string_view title,
                        std::string_view message) {
     const layout::WidgetArea& window = layout::kDialogWindow;
     const layout::Rect screen = window.onScreen();
     const auto width = static_cast<uint16_t>(screen.width());
     const auto height = static_cast<uint16_t>(screen.height());
-    machine::GrabRect(pc, segments::kScreen, ScreenOffset(screen.left, screen.top),
-                      segments::kProgramData, kSavedScreenOffset, width, height, 320);
+    machine::GrabRect(pc, state::segments::kScreen, ScreenOffset(screen.left, screen.top),
+                      state::segments::kProgramData, kSavedScreenOffset, width, height, 320);
     machine::CopyRect(pc, state.WidgetPictureSegment,
-                      ScreenOffset(window.source.left, window.source.top), segments::kScreen,
+                      ScreenOffset(window.source.left, window.source.top), state::segments::kScreen,
                       ScreenOffset(screen.left, screen.top), width, height, 320);
 
     DrawCentred(pc, title, layout::kDialogTitleY);
@@ -82,12 +82,13 @@ uint16_t MessageDialog(pc::Pc& pc, AppState& state, std::string_view title,
             if (layout::kDialogCancel.contains(state.MouseX, state.MouseY)) answer = kAnswerCancel;
         }
     }
-    machine::PutRect(pc, segments::kProgramData, kSavedScreenOffset, segments::kScreen,
-                     ScreenOffset(screen.left, screen.top), width, height, 320);
+    machine::PutRect(pc, state::segments::kProgramData, kSavedScreenOffset,
+                     state::segments::kScreen, ScreenOffset(screen.left, screen.top), width, height,
+                     320);
     return answer;
 }
 
-void ConfirmQuit(pc::Pc& pc, AppState& state) {
+void ConfirmQuit(pc::Pc& pc, state::AppState& state) {
     if (MessageDialog(pc, state, "VOXAREL 2.4", "ARE YOU SURE ?") != kAnswerOk) return;
     machine::StopFlatMemory(pc, state.Memory);
     SetVideoMode(pc, 0x06);

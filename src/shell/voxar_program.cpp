@@ -5,14 +5,13 @@
 #include "machine/memory_manager.h"
 #include "machine/text_dialog.h"
 #include "machine/typematic.h"
-#include "player/note_tables.h"
 #include "screens/meters.h"
 #include "screens/status_panel.h"
-#include "shell/app_state.h"
 #include "shell/error_report.h"
 #include "shell/host_quit_hook.h"
 #include "shell/image_check.h"
 #include "shell/main_screen.h"
+#include "state/app_state.h"
 #include "ui/pictures.h"
 #include "ui/pointer.h"
 #include "ui/program_image/program_image.h"
@@ -23,17 +22,6 @@ namespace {
 
 constexpr const char* kWelcome = "WELCOME INTO THE ULTIMATE SHIP EDITOR FOR SPEAKER/ADLIB/SBPRO.";
 
-void FillNoteTables(AppState& state) {
-    // The editors' preview tables are indexed by the note byte itself, the players' by note
-    // byte - 1: the same note byte gives the same pitch in both.
-    for (uint16_t n = 1; n <= 128; ++n) {
-        state.SpeakerNoteTable[n] = player::SpeakerNoteEntry(n - 1);
-        state.FmNoteTable[n] = player::FmNoteEntry(n - 1);
-    }
-    state.SpeakerNoteTable[1] = 0xFFFF;
-    state.SpeakerNoteTable[2] = 0xFFFF;
-}
-
 void SetVideoMode(pc::Pc& pc, uint8_t mode) {
     pc::Registers r;
     r.ax = mode;
@@ -43,7 +31,7 @@ void SetVideoMode(pc::Pc& pc, uint8_t mode) {
 }  // namespace
 
 void RunVoxar(pc::Pc& pc) {
-    AppState state;
+    state::AppState state;
     InstallErrorReport(pc, state);
     InstallHostQuitHook(pc, state);
     state.StatusMessage = kWelcome;
@@ -54,17 +42,9 @@ void RunVoxar(pc::Pc& pc) {
                                  return machine::TextModeMessageDialog(pc, title, message);
                              });
 
-    state.SoundBlasterPort = 0x220;
+    // The rest of the start values (the song variables, the timer divisor, the pointer bounds,
+    // the buffer segments, the note tables) are the state record's own.
     machine::SetFastTypematic(pc);  // its result does not matter
-    state.MouseBounds = {0, 0, 319, 199};
-    state.BackBufferAddress = static_cast<uint32_t>(state.BackBufferSegment) << 4;
-
-    state.TrackClipboard = 0;
-    state.SongLength = 1;
-    state.FmVoices = 1;
-    state.PatternCount = 1;
-    state.TimerDivisor = 17039;
-    FillNoteTables(state);
 
     SetVideoMode(pc, 0x13);
     ui::LoadPictures(pc, state, ui::kPictureOffset);  // resets the mouse on the way
@@ -74,7 +54,7 @@ void RunVoxar(pc::Pc& pc) {
     machine::FlatFillDwords(pc, state.Memory.PatternAreaAddress, 0, 16384);
     machine::FlatFillDwords(pc, state.Memory.SongAddress, 0, 16384);
 
-    machine::FarCopyDwords(pc, state.MainPictureSegment, 0, segments::kScreen, 0, 16000);
+    machine::FarCopyDwords(pc, state.MainPictureSegment, 0, state::segments::kScreen, 0, 16000);
     screens::MeterFadeOut(pc, state);  // the meters, drawn lit, empty from the top
 
     screens::ShowStatusPanel(pc, state);

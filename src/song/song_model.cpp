@@ -2,22 +2,22 @@
 
 namespace voxar::song {
 
-FlatAddress CellAddress(const shell::AppState& state, uint32_t pattern, uint32_t row,
+FlatAddress CellAddress(const state::AppState& state, uint32_t pattern, uint32_t row,
                         uint32_t track) {
     uint32_t tracks = static_cast<uint16_t>(state.TrackCount);
     return state.Memory.PatternAreaAddress + pattern * tracks * 256 + row * tracks * 4 + track * 4;
 }
 
-FlatAddress OrderEntryAddress(const shell::AppState& state, uint32_t position) {
+FlatAddress OrderEntryAddress(const state::AppState& state, uint32_t position) {
     return state.Memory.SongAddress + kOrderListOffset + position;
 }
 
-FlatAddress InstrumentRecordAddress(const shell::AppState& state, uint32_t instrument) {
+FlatAddress InstrumentRecordAddress(const state::AppState& state, uint32_t instrument) {
     return state.Memory.SongAddress + kInstrumentRecordsOffset +
            kInstrumentRecordSize * (instrument - 1);
 }
 
-void ClearSong(pc::Pc& pc, shell::AppState& state) {
+void ClearSong(pc::Pc& pc, state::AppState& state) {
     // The second fill covers the whole song area and the start of the pattern area again;
     // pattern data beyond the first 64 KB is left as it is.
     machine::FlatFillDwords(pc, state.Memory.PatternAreaAddress, 0, 16384);
@@ -31,7 +31,7 @@ void ClearSong(pc::Pc& pc, shell::AppState& state) {
     state.TimerDivisor = 0x428F;
 }
 
-void OptimizeInstruments(pc::Pc& pc, const shell::AppState& state) {
+void OptimizeInstruments(pc::Pc& pc, const state::AppState& state) {
     for (uint32_t p = 0; p < static_cast<uint16_t>(state.PatternCount); ++p) {
         for (uint32_t t = 0; t < static_cast<uint16_t>(state.TrackCount); ++t) {
             uint16_t last = 0;

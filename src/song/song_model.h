@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "machine/flat_memory.h"
-#include "shell/app_state.h"
+#include "state/app_state.h"
 
 namespace voxar::song {
 
@@ -28,18 +28,18 @@ inline constexpr std::array<const char*, 13> NoteNames = {"--", "C-", "C#", "D-"
                                                           "F#", "G-", "G#", "A-", "A#", "B-"};
 
 // CellAddress(p, r, t) = PatternAreaAddress + p x T x 256 + r x T x 4 + t x 4, in 32 bits.
-FlatAddress CellAddress(const shell::AppState& state, uint32_t pattern, uint32_t row,
+FlatAddress CellAddress(const state::AppState& state, uint32_t pattern, uint32_t row,
                         uint32_t track);
-FlatAddress OrderEntryAddress(const shell::AppState& state, uint32_t position);
+FlatAddress OrderEntryAddress(const state::AppState& state, uint32_t position);
 // Instrument i counts from 1.
-FlatAddress InstrumentRecordAddress(const shell::AppState& state, uint32_t instrument);
+FlatAddress InstrumentRecordAddress(const state::AppState& state, uint32_t instrument);
 
 // 64 KB of zeros at the pattern area and at the song area, and the song variables to their
 // empty-song values (the device and the voice count are the caller's).
-void ClearSong(pc::Pc& pc, shell::AppState& state);
+void ClearSong(pc::Pc& pc, state::AppState& state);
 
 // Drops every instrument number that repeats the instrument already in force on its track:
 // per track of every pattern below PatternCount, over the rows that carry a note.
-void OptimizeInstruments(pc::Pc& pc, const shell::AppState& state);
+void OptimizeInstruments(pc::Pc& pc, const state::AppState& state);
 
 }  // namespace voxar::song

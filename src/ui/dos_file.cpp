@@ -32,13 +32,13 @@ machine::RegisterBlock Dos(pc::Pc& pc, uint16_t ax, uint16_t bx, uint16_t cx, ui
     return r;
 }
 
-void RaiseFileError(shell::AppState& state) {
-    if (state.ReportError) state.ReportError(shell::kDosFileError);
+void RaiseFileError(state::AppState& state) {
+    if (state.ReportError) state.ReportError(state::kDosFileError);
 }
 
 }  // namespace
 
-void FileOpen(pc::Pc& pc, shell::AppState& state, std::string_view name, uint16_t& handle) {
+void FileOpen(pc::Pc& pc, state::AppState& state, std::string_view name, uint16_t& handle) {
     // DOS takes the name zero-terminated from conventional memory.
     const size_t length = std::min<size_t>(name.size(), work::kFileNameMaxLength);
     for (size_t i = 0; i < length; ++i)
@@ -64,27 +64,27 @@ void FileOpen(pc::Pc& pc, shell::AppState& state, std::string_view name, uint16_
     handle = kNoFileHandle;
 }
 
-void FileClose(pc::Pc& pc, shell::AppState& state, uint16_t& handle) {
+void FileClose(pc::Pc& pc, state::AppState& state, uint16_t& handle) {
     if (!Dos(pc, kClose, handle, 0, 0, 0).Carry()) return;
     RaiseFileError(state);
     handle = kNoFileHandle;
 }
 
-void FileRead(pc::Pc& pc, shell::AppState& state, uint16_t handle, uint16_t segment,
+void FileRead(pc::Pc& pc, state::AppState& state, uint16_t handle, uint16_t segment,
               uint16_t offset, uint16_t& count) {
     if (!Dos(pc, kRead, handle, count, segment, offset).Carry()) return;
     RaiseFileError(state);
     count = 0;
 }
 
-void FileWrite(pc::Pc& pc, shell::AppState& state, uint16_t handle, uint16_t segment,
+void FileWrite(pc::Pc& pc, state::AppState& state, uint16_t handle, uint16_t segment,
                uint16_t offset, uint16_t& count) {
     if (!Dos(pc, kWrite, handle, count, segment, offset).Carry()) return;
     RaiseFileError(state);
     count = 0;
 }
 
-void FileSeek(pc::Pc& pc, shell::AppState& state, uint16_t handle, uint32_t& position) {
+void FileSeek(pc::Pc& pc, state::AppState& state, uint16_t handle, uint32_t& position) {
     // CX:DX = the position, high word in CX.
     const machine::RegisterBlock r =
         Dos(pc, kSeekFromStart, handle, static_cast<uint16_t>(position >> 16), 0,

@@ -14,20 +14,20 @@ namespace {
 constexpr uint16_t kLeftButton = 0;
 constexpr uint16_t kRightButton = 1;
 
-void ClampIntoBounds(shell::AppState& state) {
-    const shell::MouseBoundsRect& b = state.MouseBounds;
+void ClampIntoBounds(state::AppState& state) {
+    const state::MouseBoundsRect& b = state.MouseBounds;
     state.MouseX = std::clamp(state.MouseX, b.MinX, b.MaxX);
     state.MouseY = std::clamp(state.MouseY, b.MinY, b.MaxY);
 }
 
-void MovePointer(shell::AppState& state, int16_t dx, int16_t dy) {
+void MovePointer(state::AppState& state, int16_t dx, int16_t dy) {
     state.MouseX = static_cast<int16_t>(state.MouseX + dx);
     state.MouseY = static_cast<int16_t>(state.MouseY + dy);
     ClampIntoBounds(state);
 }
 
 // Moves the pointer or sets the event a key stands for; returns true for a letter.
-bool ApplyKey(shell::AppState& state, const std::string& key, uint16_t& event) {
+bool ApplyKey(state::AppState& state, const std::string& key, uint16_t& event) {
     if (key == keys::kUp) MovePointer(state, 0, -kCursorKeyStep);
     if (key == keys::kDown) MovePointer(state, 0, kCursorKeyStep);
     if (key == keys::kLeft) MovePointer(state, -kCursorKeyStep, 0);
@@ -47,7 +47,7 @@ bool ApplyKey(shell::AppState& state, const std::string& key, uint16_t& event) {
 }
 
 // One turn's polling, until a key, a movement of the mouse or a press ends it.
-void PollUntilTurnEnds(pc::Pc& pc, shell::AppState& state, int16_t px, int16_t py, uint16_t& event,
+void PollUntilTurnEnds(pc::Pc& pc, state::AppState& state, int16_t px, int16_t py, uint16_t& event,
                        std::string& keyText) {
     for (;;) {
         std::string key = ReadKey(pc);
@@ -84,7 +84,7 @@ void PollUntilTurnEnds(pc::Pc& pc, shell::AppState& state, int16_t px, int16_t p
 
 }  // namespace
 
-void PollEvent(pc::Pc& pc, shell::AppState& state, uint16_t& event, std::string& keyText) {
+void PollEvent(pc::Pc& pc, state::AppState& state, uint16_t& event, std::string& keyText) {
     ClampIntoBounds(state);
     keyText.clear();
     event = kEventLetter;
@@ -92,7 +92,7 @@ void PollEvent(pc::Pc& pc, shell::AppState& state, uint16_t& event, std::string&
         // Presses made before this wait do not count.
         ReadPressCount(pc, kLeftButton);
         ReadPressCount(pc, kRightButton);
-        const shell::MouseBoundsRect& b = state.MouseBounds;
+        const state::MouseBoundsRect& b = state.MouseBounds;
         SetMouseRange(pc, false, static_cast<uint16_t>(2 * b.MinX),
                       static_cast<uint16_t>(2 * b.MaxX + 1));
         SetMouseRange(pc, true, static_cast<uint16_t>(2 * b.MinY),

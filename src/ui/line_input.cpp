@@ -1,6 +1,6 @@
 #include "ui/line_input.h"
 
-#include "shell/app_state.h"
+#include "state/app_state.h"
 #include "ui/keyboard.h"
 #include "ui/text.h"
 
@@ -15,7 +15,7 @@ constexpr unsigned char kFirstPrintable = 32;
 
 void LineInput(pc::Pc& pc, std::string_view prompt, std::string& text, uint16_t& x, uint16_t y,
                uint16_t colour, uint16_t background, uint16_t scale, uint16_t& length) {
-    constexpr uint16_t screen = shell::segments::kScreen;
+    constexpr uint16_t screen = state::segments::kScreen;
     const auto cell = static_cast<uint16_t>(4 * scale);
     const auto width = static_cast<uint16_t>(length * cell);
     DrawText(pc, prompt, x, y, colour, scale, screen);

@@ -31,7 +31,7 @@ machine::RegisterBlock Call(pc::Pc& pc, uint16_t function, uint16_t bx = 0, uint
 
 }  // namespace
 
-void MouseReset(pc::Pc& pc, shell::AppState& state) {
+void MouseReset(pc::Pc& pc, state::AppState& state) {
     if (Call(pc, kReset).AX != kDriverInstalled) {
         state.MousePresent = 0;
         return;
@@ -41,7 +41,7 @@ void MouseReset(pc::Pc& pc, shell::AppState& state) {
     SetMouseRange(pc, true, 0, kDriverMaxY);
 }
 
-void ReadButtons(pc::Pc& pc, const shell::AppState& state, uint16_t& buttons) {
+void ReadButtons(pc::Pc& pc, const state::AppState& state, uint16_t& buttons) {
     buttons = state.MousePresent ? Call(pc, kPositionAndButtons).BX : 0;
 }
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "pc/pc.h"
-#include "shell/app_state.h"
+#include "state/app_state.h"
 
 namespace voxar::ui {
 
@@ -16,11 +16,11 @@ inline constexpr uint16_t kRightButtonBit = 0x0002;
 
 // Function 0. A driver that answers AX = FFFFh sets MousePresent = 1 and gets the ranges
 // 0..639 x 0..399; without one MousePresent = 0.
-void MouseReset(pc::Pc& pc, shell::AppState& state);
+void MouseReset(pc::Pc& pc, state::AppState& state);
 
 // The buttons held now (bit 0 left, bit 1 right), from function 3; 0 without a driver. For the
 // auto-repeat of arrow buttons.
-void ReadButtons(pc::Pc& pc, const shell::AppState& state, uint16_t& buttons);
+void ReadButtons(pc::Pc& pc, const state::AppState& state, uint16_t& buttons);
 
 // The single driver calls PollEvent is made of.
 struct MousePosition {

@@ -39,7 +39,7 @@ uint32_t HexValue(const std::string& digits) {
 
 class PictureReader {
   public:
-    PictureReader(pc::Pc& pc, shell::AppState& state, uint16_t handle)
+    PictureReader(pc::Pc& pc, state::AppState& state, uint16_t handle)
         : pc_(pc), state_(state), handle_(handle) {}
 
     void Read(uint16_t segment, uint16_t offset, uint16_t count) {
@@ -72,13 +72,13 @@ class PictureReader {
 
   private:
     pc::Pc& pc_;
-    shell::AppState& state_;
+    state::AppState& state_;
     uint16_t handle_;
 };
 
 }  // namespace
 
-void LoadPictures(pc::Pc& pc, shell::AppState& state, uint32_t pictureOffset) {
+void LoadPictures(pc::Pc& pc, state::AppState& state, uint32_t pictureOffset) {
     uint16_t handle = kNoFileHandle;
     FileOpen(pc, state, ProgramPath(pc), handle);
     uint32_t position = pictureOffset;

@@ -29,19 +29,19 @@ uint16_t ScreenOffset(int16_t x, int16_t y) {
 
 }  // namespace
 
-void LoadPointerShape(shell::AppState& state) {
+void LoadPointerShape(state::AppState& state) {
     for (size_t row = 0; row < kPointerHeight; ++row)
         for (size_t column = 0; column < kPointerWidth; ++column)
             state.PointerImage[kPointerShapeStart + row * kPointerWidth + column] =
                 kArrow[row][column] == '#' ? kDrawn : 0;
 }
 
-void DrawPointer(pc::Pc& pc, shell::AppState& state, int16_t x, int16_t y) {
+void DrawPointer(pc::Pc& pc, state::AppState& state, int16_t x, int16_t y) {
     const uint16_t at = ScreenOffset(x, y);
     if (!FitsWhole(x, y)) {
         state.PointerImage[0] =
-            static_cast<uint8_t>(machine::FarReadByte(pc, shell::segments::kScreen, at));
-        machine::FarWriteByte(pc, shell::segments::kScreen, at, kPointerColour);
+            static_cast<uint8_t>(machine::FarReadByte(pc, state::segments::kScreen, at));
+        machine::FarWriteByte(pc, state::segments::kScreen, at, kPointerColour);
         return;
     }
     // The rectangle operations work on conventional memory: stage the shape there, grab the
@@ -49,26 +49,26 @@ void DrawPointer(pc::Pc& pc, shell::AppState& state, int16_t x, int16_t y) {
     for (size_t i = kPointerShapeStart; i < state.PointerImage.size(); ++i)
         machine::FarWriteByte(pc, work::kSegment, static_cast<uint16_t>(work::kPointerImage + i),
                               state.PointerImage[i]);
-    machine::GrabRect(pc, shell::segments::kScreen, at, work::kSegment, work::kPointerSaveUnder,
+    machine::GrabRect(pc, state::segments::kScreen, at, work::kSegment, work::kPointerSaveUnder,
                       kPointerWidth, kPointerHeight, kScreenPitch);
-    machine::OrPutRect(pc, work::kSegment, work::kPointerShape, shell::segments::kScreen, at,
+    machine::OrPutRect(pc, work::kSegment, work::kPointerShape, state::segments::kScreen, at,
                        kPointerWidth, kPointerHeight, kScreenPitch);
     for (size_t i = 0; i < kPointerShapeStart; ++i)
         state.PointerImage[i] = static_cast<uint8_t>(machine::FarReadByte(
             pc, work::kSegment, static_cast<uint16_t>(work::kPointerSaveUnder + i)));
 }
 
-void RemovePointer(pc::Pc& pc, const shell::AppState& state, int16_t x, int16_t y) {
+void RemovePointer(pc::Pc& pc, const state::AppState& state, int16_t x, int16_t y) {
     const uint16_t at = ScreenOffset(x, y);
     if (!FitsWhole(x, y)) {
-        machine::FarWriteByte(pc, shell::segments::kScreen, at, state.PointerImage[0]);
+        machine::FarWriteByte(pc, state::segments::kScreen, at, state.PointerImage[0]);
         return;
     }
     for (size_t i = 0; i < kPointerShapeStart; ++i)
         machine::FarWriteByte(pc, work::kSegment,
                               static_cast<uint16_t>(work::kPointerSaveUnder + i),
                               state.PointerImage[i]);
-    machine::PutRect(pc, work::kSegment, work::kPointerSaveUnder, shell::segments::kScreen, at,
+    machine::PutRect(pc, work::kSegment, work::kPointerSaveUnder, state::segments::kScreen, at,
                      kPointerWidth, kPointerHeight, kScreenPitch);
 }
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "pc/pc.h"
-#include "shell/app_state.h"
+#include "state/app_state.h"
 
 namespace voxar::ui {
 
@@ -19,13 +19,13 @@ inline constexpr int16_t kPointerFullBelowY = 190;
 inline constexpr uint8_t kPointerColour = 255;
 
 // Fills the shape half of PointerImage: FFh where the arrow is drawn, 0 where it is transparent.
-void LoadPointerShape(shell::AppState& state);
+void LoadPointerShape(state::AppState& state);
 
 // Saves what lies under the pointer at (x, y) of the screen and draws it there: the whole arrow
 // when it fits (x < 313, y < 190), else the single pixel at (x, y) in colour 255.
-void DrawPointer(pc::Pc& pc, shell::AppState& state, int16_t x, int16_t y);
+void DrawPointer(pc::Pc& pc, state::AppState& state, int16_t x, int16_t y);
 
 // Puts back what DrawPointer saved at the same (x, y).
-void RemovePointer(pc::Pc& pc, const shell::AppState& state, int16_t x, int16_t y);
+void RemovePointer(pc::Pc& pc, const state::AppState& state, int16_t x, int16_t y);
 
 }  // namespace voxar::ui

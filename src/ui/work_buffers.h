@@ -1,15 +1,15 @@
 #pragma once
 // Where the toolkit keeps its small work buffers: offsets in the program's data segment
-// (shell::segments::kProgramData, 0200h), of which the toolkit owns 0000h..03FFh. DOS, the mouse
+// (state::segments::kProgramData, 0200h), of which the toolkit owns 0000h..03FFh. DOS, the mouse
 // driver and the font renderer read their arguments from conventional memory, so texts and
 // single bytes are staged here before a call.
 #include <cstdint>
 
-#include "shell/app_state.h"
+#include "state/segments.h"
 
 namespace voxar::ui::work {
 
-inline constexpr uint16_t kSegment = shell::segments::kProgramData;
+inline constexpr uint16_t kSegment = state::segments::kProgramData;
 
 // DrawText: up to 255 character codes and the terminating zero.
 inline constexpr uint16_t kTextBuffer = 0x0000;

@@ -27,7 +27,7 @@ struct SongFixture : ::testing::Test {
         return machine::FlatReadByte(pc, CellAddress(state, p, r, t) + kCellInstrument);
     }
     pc::Pc pc;
-    shell::AppState state;
+    state::AppState state;
 };
 
 TEST_F(SongFixture, AddressesFollowTheLayout) {

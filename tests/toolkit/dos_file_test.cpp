@@ -11,7 +11,7 @@
 namespace voxar::ui {
 namespace {
 
-constexpr uint16_t kBuffer = shell::segments::kBackBuffer;
+constexpr uint16_t kBuffer = state::segments::kBackBuffer;
 
 class DosFileTest : public ::testing::Test {
   protected:
@@ -42,7 +42,7 @@ class DosFileTest : public ::testing::Test {
 
     testing::TemporaryFolder folder_;
     pc::Pc pc_;
-    shell::AppState state_;
+    state::AppState state_;
 };
 
 TEST_F(DosFileTest, OpenCreatesAMissingFileEmpty) {
@@ -165,7 +165,7 @@ TEST_F(DosFileTest, BadHandlesRaiseError53AndLeaveTheFailureValue) {
 }
 
 TEST_F(DosFileTest, WithoutAnErrorReportFailuresStillLeaveTheirValues) {
-    shell::AppState bare;
+    state::AppState bare;
     uint16_t handle = 0;
     FileOpen(pc_, bare, "D:\\NOWHERE\\X", handle);
     EXPECT_EQ(handle, kNoFileHandle);

@@ -18,7 +18,7 @@ using testing::Character;
 using testing::ReadSurface;
 using testing::Surface;
 
-constexpr uint16_t kScreen = shell::segments::kScreen;
+constexpr uint16_t kScreen = state::segments::kScreen;
 
 pc::PcConfig WithMouse(bool mouse) {
     pc::PcConfig config;
@@ -60,7 +60,7 @@ class PollEventTest : public ::testing::Test {
     bool TipAt(int x, int y) const { return testing::Pixel(pc_, kScreen, x, y) == 255; }
 
     pc::Pc pc_;
-    shell::AppState state_;
+    state::AppState state_;
     testing::ScriptedFrontend frontend_;
     Surface screen_;
 };
@@ -73,7 +73,7 @@ class PollEventWithoutMouse : public PollEventTest {
 TEST_F(PollEventTest, MouseResetFindsTheDriverAndNarrowsItsRanges) {
     EXPECT_EQ(state_.MousePresent, 1);
     pc::Pc bare(WithMouse(false));
-    shell::AppState state;
+    state::AppState state;
     state.MousePresent = 1;
     MouseReset(bare, state);
     EXPECT_EQ(state.MousePresent, 0);
@@ -324,7 +324,7 @@ INSTANTIATE_TEST_SUITE_P(Positions, PointerDrawing,
                                            std::pair{312, 190}));
 
 TEST(PointerShape, IsTheArrow) {
-    shell::AppState state;
+    state::AppState state;
     state.PointerImage.fill(7);
     LoadPointerShape(state);
     const char* rows[11] = {"#.......", "##......", "###.....", "####....", "#####...", "######..",

@@ -16,7 +16,7 @@ using testing::Character;
 using testing::ReadSurface;
 using testing::Surface;
 
-constexpr uint16_t kScreen = shell::segments::kScreen;
+constexpr uint16_t kScreen = state::segments::kScreen;
 constexpr uint16_t kBackground = 2;
 constexpr uint16_t kColour = 12;
 constexpr uint16_t kX = 10, kY = 101;

@@ -59,7 +59,7 @@ class PicturesTest : public ::testing::Test {
     }
 
     std::unique_ptr<pc::Pc> pc_;
-    shell::AppState state_;
+    state::AppState state_;
     std::vector<testing::InterruptCall> calls_;
     const Palette8 main_palette_ = MakePalette(3);
     const Palette8 widget_palette_ = MakePalette(101);

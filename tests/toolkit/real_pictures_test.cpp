@@ -14,7 +14,7 @@ namespace {
 TEST(RealPictures, LoadToTheEndOfTheImage) {
     const auto image = ProgramImage();
     pc::Pc pc(testing::ImageConfig({image.begin(), image.end()}));
-    shell::AppState state;
+    state::AppState state;
     testing::InstallErrorReport(state);
     std::vector<testing::InterruptCall> calls;
     testing::TraceInterrupt(pc, calls, 0x21);

@@ -13,7 +13,7 @@ namespace {
 using testing::ReadSurface;
 using testing::Surface;
 
-constexpr uint16_t kScreen = shell::segments::kScreen;
+constexpr uint16_t kScreen = state::segments::kScreen;
 constexpr uint16_t kBackground = 2;
 
 struct Drawn {
@@ -62,7 +62,7 @@ TEST(DrawText, CodeZeroEndsTheText) {
 // reaches into its last cell.
 TEST(DrawText, StaysInsideItsBoxOnAnySurface) {
     for (uint16_t scale : {1, 2, 3}) {
-        const Drawn d = Draw("W8M", 50, 60, scale, shell::segments::kBackBuffer);
+        const Drawn d = Draw("W8M", 50, 60, scale, state::segments::kBackBuffer);
         const int right = 50 + 4 * 3 * scale - 1;
         bool in_last_cell = false;
         for (int y = 0; y < 200; ++y)

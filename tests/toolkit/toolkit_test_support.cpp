@@ -49,7 +49,7 @@ bool Finishes(const std::function<void()>& body) {
     }
 }
 
-void InstallErrorReport(shell::AppState& state) {
+void InstallErrorReport(state::AppState& state) {
     state.ReportError = [&state](uint16_t number) {
         state.StatusMessage = "VX-DOS: ERROR N\xF8 " + std::to_string(number) + " FOUND!";
     };

@@ -14,7 +14,7 @@
 #include "pc/frontend.h"
 #include "pc/mouse_driver.h"
 #include "pc/pc.h"
-#include "shell/app_state.h"
+#include "state/app_state.h"
 
 namespace voxar::ui::testing {
 
@@ -53,7 +53,7 @@ void TraceInterrupt(pc::Pc& pc, std::vector<InterruptCall>& calls, uint8_t numbe
 bool Finishes(const std::function<void()>& body);
 
 // The program's error report: "VX-DOS: ERROR N° 53 FOUND!" with the degree sign of code page 437.
-void InstallErrorReport(shell::AppState& state);
+void InstallErrorReport(state::AppState& state);
 inline const std::string kError53Message = "VX-DOS: ERROR N\xF8 53 FOUND!";
 
 // Keys as the BIOS delivers them.

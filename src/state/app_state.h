@@ -5,28 +5,14 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 
 #include "machine/memory_manager.h"
+#include "player/note_tables.h"
+#include "state/segments.h"
 
-namespace voxar::shell {
-
-// Where the program keeps its buffers in conventional memory (paragraph segments). Each picture
-// buffer is larger than 64000 bytes by more than the longest run a decoder can write past the end.
-namespace segments {
-// The program's data segment: 0000h-03FFh the toolkit's work buffers (ui/work_buffers.h),
-// 0400h-04FFh the start-up image check's path and message, 1000h-3FFFh what a dialog covers.
-inline constexpr uint16_t kProgramData = 0x0200;
-inline constexpr uint16_t kMainPicture = 0x1000;
-inline constexpr uint16_t kWidgetPicture = 0x2100;
-inline constexpr uint16_t kBackBuffer = 0x3200;
-inline constexpr uint16_t kScrollBuffer = 0x4300;
-inline constexpr uint16_t kScreen = 0xA000;
-}  // namespace segments
-
-// Error numbers the program raises itself.
-inline constexpr uint16_t kDosFileError = 53;
-inline constexpr uint16_t kDirectoryError = 76;
+namespace voxar::state {
 
 struct MouseBoundsRect {
     int16_t MinX = 0, MinY = 0, MaxX = 319, MaxY = 199;
@@ -73,11 +59,13 @@ struct AppState {
     std::array<uint8_t, 768> PaletteShadow{};
     std::array<uint8_t, 48> MeterRamp{};  // red, green, blue of entries 16..31
 
-    std::array<uint16_t, 193> SpeakerNoteTable{};
-    std::array<uint16_t, 193> FmNoteTable{};
+    // The editors' note preview tables, indexed by the note byte: the player library's own.
+    std::span<const uint16_t, player::kPreviewTableSize> SpeakerNoteTable{
+        player::SpeakerPreviewTable};
+    std::span<const uint16_t, player::kPreviewTableSize> FmNoteTable{player::FmPreviewTable};
 
     // The run-time error report, installed first at start-up: every failure goes through it.
     std::function<void(uint16_t error_number)> ReportError;
 };
 
-}  // namespace voxar::shell
+}  // namespace voxar::state
