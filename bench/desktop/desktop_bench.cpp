@@ -107,7 +107,8 @@ int main(int argc, char** argv) {
 
     const uint64_t frames = static_cast<uint64_t>(seconds * 70.086);
     Clock::time_point start = Clock::now();
-    auto program = [&](pc::Pc& machine) {
+    auto program = [&](pc::Machine&) {
+        pc::Pc& machine = pc;  // the bench program looks at the whole machine
         SetMode(machine, 0x13);
         size_t next = 0;
         uint64_t loop_offset = 0;  // samples

@@ -8,7 +8,7 @@
 
 namespace voxar::host {
 
-using Program = std::function<void(pc::Pc&)>;
+using Program = std::function<void(pc::Machine&)>;
 
 // Returns the exit status: the program's DOS exit code, 0 when it returned or the frontend
 // stopped it, or whatever the frontend's finish() makes of that.

@@ -15,7 +15,7 @@ constexpr uint16_t kStandardOutput = 1;
 constexpr uint16_t kTerminate = 0x4C00;
 }  // namespace
 
-void PrintText(pc::Pc& pc, std::string_view text) {
+void PrintText(pc::Machine& pc, std::string_view text) {
     while (!text.empty()) {
         const size_t piece = std::min<size_t>(text.size(), service_memory::kTextBufferSize);
         for (size_t i = 0; i < piece; ++i)
@@ -34,13 +34,13 @@ void PrintText(pc::Pc& pc, std::string_view text) {
     }
 }
 
-void PrintLine(pc::Pc& pc, std::string_view text) {
+void PrintLine(pc::Machine& pc, std::string_view text) {
     std::string line(text);
     line += "\r\n";
     PrintText(pc, line);
 }
 
-void EndProgram(pc::Pc& pc, uint8_t exitCode) {
+void EndProgram(pc::Machine& pc, uint8_t exitCode) {
     RegisterBlock r;
     r.AX = static_cast<uint16_t>(kTerminate | exitCode);
     r.NumberOrFlags = kDosInterrupt;

@@ -4,18 +4,18 @@
 #include <cstdint>
 #include <string_view>
 
-#include "pc/pc.h"
+#include "pc/machine.h"
 
 namespace voxar::machine {
 
 // Writes the text to standard output (interrupt 21h function 40h, handle 1) from the service
 // segment's text buffer, in pieces when it is longer than the buffer.
-void PrintText(pc::Pc& pc, std::string_view text);
+void PrintText(pc::Machine& pc, std::string_view text);
 // The text followed by CR LF.
-void PrintLine(pc::Pc& pc, std::string_view text);
+void PrintLine(pc::Machine& pc, std::string_view text);
 
 // Interrupt 21h function 4Ch with the exit code in AL. DOS does not return: the emulated DOS
 // ends the program by throwing pc::ProgramExited, which callers let pass.
-void EndProgram(pc::Pc& pc, uint8_t exitCode);
+void EndProgram(pc::Machine& pc, uint8_t exitCode);
 
 }  // namespace voxar::machine

@@ -36,8 +36,9 @@ void WriteElement(pc::Memory& memory, uint16_t segment, uint16_t offset, unsigne
     }
 }
 
-void Copy(pc::Pc& pc, uint16_t source_segment, uint16_t source_offset, uint16_t destination_segment,
-          uint16_t destination_offset, uint16_t count, unsigned width) {
+void Copy(pc::Machine& pc, uint16_t source_segment, uint16_t source_offset,
+          uint16_t destination_segment, uint16_t destination_offset, uint16_t count,
+          unsigned width) {
     pc::Memory& memory = pc.memory();
     const uint64_t bytes = uint64_t{count} * width;
     if (StaysInSegment(source_offset, bytes) && StaysInSegment(destination_offset, bytes)) {
@@ -55,7 +56,7 @@ void Copy(pc::Pc& pc, uint16_t source_segment, uint16_t source_offset, uint16_t 
     }
 }
 
-void Fill(pc::Pc& pc, uint16_t segment, uint16_t offset, uint32_t value, uint16_t count,
+void Fill(pc::Machine& pc, uint16_t segment, uint16_t offset, uint32_t value, uint16_t count,
           unsigned width) {
     pc::Memory& memory = pc.memory();
     const uint64_t bytes = uint64_t{count} * width;
@@ -71,54 +72,57 @@ void Fill(pc::Pc& pc, uint16_t segment, uint16_t offset, uint32_t value, uint16_
 
 }  // namespace
 
-uint16_t FarReadByte(pc::Pc& pc, uint16_t segment, uint16_t offset) {
+uint16_t FarReadByte(pc::Machine& pc, uint16_t segment, uint16_t offset) {
     return pc.memory().read8(segment, offset);
 }
 
-uint16_t FarReadWord(pc::Pc& pc, uint16_t segment, uint16_t offset) {
+uint16_t FarReadWord(pc::Machine& pc, uint16_t segment, uint16_t offset) {
     return pc.memory().read16(segment, offset);
 }
 
-uint32_t FarReadDword(pc::Pc& pc, uint16_t segment, uint16_t offset) {
+uint32_t FarReadDword(pc::Machine& pc, uint16_t segment, uint16_t offset) {
     return pc.memory().read32(segment, offset);
 }
 
-void FarWriteByte(pc::Pc& pc, uint16_t segment, uint16_t offset, uint16_t value) {
+void FarWriteByte(pc::Machine& pc, uint16_t segment, uint16_t offset, uint16_t value) {
     pc.memory().write8(segment, offset, static_cast<uint8_t>(value));
 }
 
-void FarWriteWord(pc::Pc& pc, uint16_t segment, uint16_t offset, uint16_t value) {
+void FarWriteWord(pc::Machine& pc, uint16_t segment, uint16_t offset, uint16_t value) {
     pc.memory().write16(segment, offset, value);
 }
 
-void FarWriteDword(pc::Pc& pc, uint16_t segment, uint16_t offset, uint32_t value) {
+void FarWriteDword(pc::Machine& pc, uint16_t segment, uint16_t offset, uint32_t value) {
     pc.memory().write32(segment, offset, value);
 }
 
-void FarCopyBytes(pc::Pc& pc, uint16_t sourceSegment, uint16_t sourceOffset,
+void FarCopyBytes(pc::Machine& pc, uint16_t sourceSegment, uint16_t sourceOffset,
                   uint16_t destinationSegment, uint16_t destinationOffset, uint16_t count) {
     Copy(pc, sourceSegment, sourceOffset, destinationSegment, destinationOffset, count, 1);
 }
 
-void FarCopyWords(pc::Pc& pc, uint16_t sourceSegment, uint16_t sourceOffset,
+void FarCopyWords(pc::Machine& pc, uint16_t sourceSegment, uint16_t sourceOffset,
                   uint16_t destinationSegment, uint16_t destinationOffset, uint16_t count) {
     Copy(pc, sourceSegment, sourceOffset, destinationSegment, destinationOffset, count, 2);
 }
 
-void FarCopyDwords(pc::Pc& pc, uint16_t sourceSegment, uint16_t sourceOffset,
+void FarCopyDwords(pc::Machine& pc, uint16_t sourceSegment, uint16_t sourceOffset,
                    uint16_t destinationSegment, uint16_t destinationOffset, uint16_t count) {
     Copy(pc, sourceSegment, sourceOffset, destinationSegment, destinationOffset, count, 4);
 }
 
-void FarFillBytes(pc::Pc& pc, uint16_t segment, uint16_t offset, uint16_t value, uint16_t count) {
+void FarFillBytes(pc::Machine& pc, uint16_t segment, uint16_t offset, uint16_t value,
+                  uint16_t count) {
     Fill(pc, segment, offset, value, count, 1);
 }
 
-void FarFillWords(pc::Pc& pc, uint16_t segment, uint16_t offset, uint16_t value, uint16_t count) {
+void FarFillWords(pc::Machine& pc, uint16_t segment, uint16_t offset, uint16_t value,
+                  uint16_t count) {
     Fill(pc, segment, offset, value, count, 2);
 }
 
-void FarFillDwords(pc::Pc& pc, uint16_t segment, uint16_t offset, uint32_t value, uint16_t count) {
+void FarFillDwords(pc::Machine& pc, uint16_t segment, uint16_t offset, uint32_t value,
+                   uint16_t count) {
     Fill(pc, segment, offset, value, count, 4);
 }
 

@@ -6,27 +6,31 @@
 // repeats the leading bytes).
 #include <cstdint>
 
-#include "pc/pc.h"
+#include "pc/machine.h"
 
 namespace voxar::machine {
 
-uint16_t FarReadByte(pc::Pc& pc, uint16_t segment, uint16_t offset);  // zero-extended
-uint16_t FarReadWord(pc::Pc& pc, uint16_t segment, uint16_t offset);
-uint32_t FarReadDword(pc::Pc& pc, uint16_t segment, uint16_t offset);
-void FarWriteByte(pc::Pc& pc, uint16_t segment, uint16_t offset, uint16_t value);  // low 8 bits
-void FarWriteWord(pc::Pc& pc, uint16_t segment, uint16_t offset, uint16_t value);
-void FarWriteDword(pc::Pc& pc, uint16_t segment, uint16_t offset, uint32_t value);
+uint16_t FarReadByte(pc::Machine& pc, uint16_t segment, uint16_t offset);  // zero-extended
+uint16_t FarReadWord(pc::Machine& pc, uint16_t segment, uint16_t offset);
+uint32_t FarReadDword(pc::Machine& pc, uint16_t segment, uint16_t offset);
+void FarWriteByte(pc::Machine& pc, uint16_t segment, uint16_t offset,
+                  uint16_t value);  // low 8 bits
+void FarWriteWord(pc::Machine& pc, uint16_t segment, uint16_t offset, uint16_t value);
+void FarWriteDword(pc::Machine& pc, uint16_t segment, uint16_t offset, uint32_t value);
 
-void FarCopyBytes(pc::Pc& pc, uint16_t sourceSegment, uint16_t sourceOffset,
+void FarCopyBytes(pc::Machine& pc, uint16_t sourceSegment, uint16_t sourceOffset,
                   uint16_t destinationSegment, uint16_t destinationOffset, uint16_t count);
-void FarCopyWords(pc::Pc& pc, uint16_t sourceSegment, uint16_t sourceOffset,
+void FarCopyWords(pc::Machine& pc, uint16_t sourceSegment, uint16_t sourceOffset,
                   uint16_t destinationSegment, uint16_t destinationOffset, uint16_t count);
 // With count 16000 this saves or restores a whole 320x200 screen.
-void FarCopyDwords(pc::Pc& pc, uint16_t sourceSegment, uint16_t sourceOffset,
+void FarCopyDwords(pc::Machine& pc, uint16_t sourceSegment, uint16_t sourceOffset,
                    uint16_t destinationSegment, uint16_t destinationOffset, uint16_t count);
 
-void FarFillBytes(pc::Pc& pc, uint16_t segment, uint16_t offset, uint16_t value, uint16_t count);
-void FarFillWords(pc::Pc& pc, uint16_t segment, uint16_t offset, uint16_t value, uint16_t count);
-void FarFillDwords(pc::Pc& pc, uint16_t segment, uint16_t offset, uint32_t value, uint16_t count);
+void FarFillBytes(pc::Machine& pc, uint16_t segment, uint16_t offset, uint16_t value,
+                  uint16_t count);
+void FarFillWords(pc::Machine& pc, uint16_t segment, uint16_t offset, uint16_t value,
+                  uint16_t count);
+void FarFillDwords(pc::Machine& pc, uint16_t segment, uint16_t offset, uint32_t value,
+                   uint16_t count);
 
 }  // namespace voxar::machine

@@ -10,37 +10,38 @@
 // modulo 2^32. A range outside physical memory is one kMemoryOutOfRange fault and does nothing.
 #include <cstdint>
 
-#include "pc/pc.h"
+#include "pc/machine.h"
 
 namespace voxar::machine {
 
 using FlatAddress = uint32_t;
 
-uint16_t FlatReadByte(pc::Pc& pc, FlatAddress address);  // zero-extended
-uint16_t FlatReadWord(pc::Pc& pc, FlatAddress address);
-uint32_t FlatReadDword(pc::Pc& pc, FlatAddress address);
-void FlatWriteByte(pc::Pc& pc, FlatAddress address, uint16_t value);  // the low 8 bits
-void FlatWriteWord(pc::Pc& pc, FlatAddress address, uint16_t value);
-void FlatWriteDword(pc::Pc& pc, FlatAddress address, uint32_t value);  // least significant first
+uint16_t FlatReadByte(pc::Machine& pc, FlatAddress address);  // zero-extended
+uint16_t FlatReadWord(pc::Machine& pc, FlatAddress address);
+uint32_t FlatReadDword(pc::Machine& pc, FlatAddress address);
+void FlatWriteByte(pc::Machine& pc, FlatAddress address, uint16_t value);  // the low 8 bits
+void FlatWriteWord(pc::Machine& pc, FlatAddress address, uint16_t value);
+void FlatWriteDword(pc::Machine& pc, FlatAddress address,
+                    uint32_t value);  // least significant first
 
-void FlatCopyBytes(pc::Pc& pc, FlatAddress source, FlatAddress destination, uint32_t count);
-void FlatCopyWords(pc::Pc& pc, FlatAddress source, FlatAddress destination, uint32_t count);
-void FlatCopyDwords(pc::Pc& pc, FlatAddress source, FlatAddress destination, uint32_t count);
+void FlatCopyBytes(pc::Machine& pc, FlatAddress source, FlatAddress destination, uint32_t count);
+void FlatCopyWords(pc::Machine& pc, FlatAddress source, FlatAddress destination, uint32_t count);
+void FlatCopyDwords(pc::Machine& pc, FlatAddress source, FlatAddress destination, uint32_t count);
 
-void FlatFillBytes(pc::Pc& pc, FlatAddress address, uint16_t value, uint32_t count);
-void FlatFillWords(pc::Pc& pc, FlatAddress address, uint16_t value, uint32_t count);
-void FlatFillDwords(pc::Pc& pc, FlatAddress address, uint32_t value, uint32_t count);
+void FlatFillBytes(pc::Machine& pc, FlatAddress address, uint16_t value, uint32_t count);
+void FlatFillWords(pc::Machine& pc, FlatAddress address, uint16_t value, uint32_t count);
+void FlatFillDwords(pc::Machine& pc, FlatAddress address, uint32_t value, uint32_t count);
 
 // Rectangles of bytes: rows times rowLength bytes. rows = 0 is refused (kRowCountZero).
 // Gather packs a rectangle out of a wider area: the source advances by pitch per row, the
 // destination by rowLength.
-void FlatGatherRows(pc::Pc& pc, FlatAddress source, FlatAddress destination, uint32_t rowLength,
-                    uint32_t rows, uint32_t pitch);
+void FlatGatherRows(pc::Machine& pc, FlatAddress source, FlatAddress destination,
+                    uint32_t rowLength, uint32_t rows, uint32_t pitch);
 // Scatter unpacks into a wider area: the source advances by rowLength, the destination by pitch.
-void FlatScatterRows(pc::Pc& pc, FlatAddress source, FlatAddress destination, uint32_t rowLength,
-                     uint32_t rows, uint32_t pitch);
+void FlatScatterRows(pc::Machine& pc, FlatAddress source, FlatAddress destination,
+                     uint32_t rowLength, uint32_t rows, uint32_t pitch);
 // Both advance by pitch.
-void FlatCopyRows(pc::Pc& pc, FlatAddress source, FlatAddress destination, uint32_t rowLength,
+void FlatCopyRows(pc::Machine& pc, FlatAddress source, FlatAddress destination, uint32_t rowLength,
                   uint32_t rows, uint32_t pitch);
 
 }  // namespace voxar::machine

@@ -53,11 +53,11 @@ void BuildDescriptorTable(pc::Memory& memory) {
 
 }  // namespace
 
-uint16_t QueryCpuMode(pc::Pc& pc) {
+uint16_t QueryCpuMode(pc::Machine& pc) {
     return pc.cpu().machine_status_word() & 1u;
 }
 
-void EnterFlatMode(pc::Pc& pc) {
+void EnterFlatMode(pc::Machine& pc) {
     pc::Cpu& cpu = pc.cpu();
     BuildDescriptorTable(pc.memory());
 

@@ -20,13 +20,14 @@ void Store(const pc::Registers& r, RegisterBlock& block) {
 
 }  // namespace
 
-void CallInterrupt(pc::Pc& pc, RegisterBlock& registers) {
+void CallInterrupt(pc::Machine& pc, RegisterBlock& registers) {
     pc::Registers r = Load(registers);
     pc.cpu().interrupt(static_cast<uint8_t>(registers.NumberOrFlags), r);
     Store(r, registers);
 }
 
-void CallFarProcedure(pc::Pc& pc, uint16_t segment, uint16_t offset, RegisterBlock& registers) {
+void CallFarProcedure(pc::Machine& pc, uint16_t segment, uint16_t offset,
+                      RegisterBlock& registers) {
     pc::Registers r = Load(registers);
     pc.cpu().far_call({segment, offset}, r);
     Store(r, registers);

@@ -4,7 +4,7 @@
 // the caller fills in and gets back.
 #include <cstdint>
 
-#include "pc/pc.h"
+#include "pc/machine.h"
 
 namespace voxar::machine {
 
@@ -24,9 +24,9 @@ struct RegisterBlock {
 // INT n with n = low byte of NumberOrFlags; every register comes back into its variable (DS
 // included: a service that returns a pointer in DS gives it to the caller) and the flags word
 // into NumberOrFlags.
-void CallInterrupt(pc::Pc& pc, RegisterBlock& registers);
+void CallInterrupt(pc::Machine& pc, RegisterBlock& registers);
 
 // CALL FAR segment:offset (a driver entry point); NumberOrFlags is output only.
-void CallFarProcedure(pc::Pc& pc, uint16_t segment, uint16_t offset, RegisterBlock& registers);
+void CallFarProcedure(pc::Machine& pc, uint16_t segment, uint16_t offset, RegisterBlock& registers);
 
 }  // namespace voxar::machine

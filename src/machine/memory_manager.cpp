@@ -38,7 +38,8 @@ constexpr std::string_view kFailureTitle = "PICTA 4.0";
 constexpr std::string_view kFailureMessage =
     "YOU NEED 80 KO OF XMS  MEMORY TO RUN THIS    PROGRAM !";
 
-RegisterBlock CallXms(pc::Pc& pc, const MemoryManagerState& state, uint8_t function, uint16_t dx) {
+RegisterBlock CallXms(pc::Machine& pc, const MemoryManagerState& state, uint8_t function,
+                      uint16_t dx) {
     RegisterBlock r;
     r.AX = static_cast<uint16_t>(function << 8);
     r.DX = dx;
@@ -48,7 +49,7 @@ RegisterBlock CallXms(pc::Pc& pc, const MemoryManagerState& state, uint8_t funct
 
 // Finds the driver, allocates and locks the block; false when any step fails (nothing is then
 // left allocated).
-bool AllocateBlock(pc::Pc& pc, MemoryManagerState& state) {
+bool AllocateBlock(pc::Machine& pc, MemoryManagerState& state) {
     RegisterBlock r;
     r.AX = kXmsInstalledCheck;
     r.NumberOrFlags = kMultiplexInterrupt;
@@ -82,7 +83,8 @@ bool AllocateBlock(pc::Pc& pc, MemoryManagerState& state) {
 
 }  // namespace
 
-void StartFlatMemory(pc::Pc& pc, MemoryManagerState& state, const MessageDialogHandler& dialog) {
+void StartFlatMemory(pc::Machine& pc, MemoryManagerState& state,
+                     const MessageDialogHandler& dialog) {
     PrintLine(pc, "");
     PrintLine(pc, kBanner);
     PrintLine(pc, "");
@@ -107,7 +109,7 @@ void StartFlatMemory(pc::Pc& pc, MemoryManagerState& state, const MessageDialogH
     EnterFlatMode(pc);
 }
 
-void StopFlatMemory(pc::Pc& pc, const MemoryManagerState& state) {
+void StopFlatMemory(pc::Machine& pc, const MemoryManagerState& state) {
     CallXms(pc, state, kUnlock, state.XmsHandle);
     CallXms(pc, state, kFree, state.XmsHandle);
 }

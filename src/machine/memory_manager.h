@@ -6,7 +6,7 @@
 
 #include "machine/flat_memory.h"
 #include "machine/text_dialog.h"
-#include "pc/pc.h"
+#include "pc/machine.h"
 
 namespace voxar::machine {
 
@@ -29,9 +29,10 @@ struct MemoryManagerState {
 // driver, allocates and locks the block and enters flat real mode. Without a driver, with less
 // than 80 KB left after keeping 64 KB back, or when the allocation is refused, it shows the
 // dialog and ends the program with exit code 1 whatever the answer.
-void StartFlatMemory(pc::Pc& pc, MemoryManagerState& state, const MessageDialogHandler& dialog);
+void StartFlatMemory(pc::Machine& pc, MemoryManagerState& state,
+                     const MessageDialogHandler& dialog);
 
 // At the quit: unlocks and frees the block (results not checked). The limits stay at 4 GB.
-void StopFlatMemory(pc::Pc& pc, const MemoryManagerState& state);
+void StopFlatMemory(pc::Machine& pc, const MemoryManagerState& state);
 
 }  // namespace voxar::machine

@@ -6,13 +6,13 @@ namespace voxar::machine {
 
 namespace {
 
-bool RowsAccepted(pc::Pc& pc, uint16_t height) {
+bool RowsAccepted(pc::Machine& pc, uint16_t height) {
     if (height != 0) return true;
     pc.memory().faults().report(pc::MachineError::kRowCountZero);
     return false;
 }
 
-void CopyRows(pc::Pc& pc, uint16_t source_segment, uint16_t source_offset,
+void CopyRows(pc::Machine& pc, uint16_t source_segment, uint16_t source_offset,
               uint16_t destination_segment, uint16_t destination_offset, uint16_t width,
               uint16_t height, uint16_t source_step, uint16_t destination_step) {
     if (!RowsAccepted(pc, height)) return;
@@ -26,8 +26,8 @@ void CopyRows(pc::Pc& pc, uint16_t source_segment, uint16_t source_offset,
 
 // Read-modify-write of every byte of a rectangle, row by row, offsets wrapping in the segment.
 template <typename Combine>
-void CombineRows(pc::Pc& pc, uint16_t segment, uint16_t offset, uint16_t width, uint16_t height,
-                 uint16_t pitch, Combine combine) {
+void CombineRows(pc::Machine& pc, uint16_t segment, uint16_t offset, uint16_t width,
+                 uint16_t height, uint16_t pitch, Combine combine) {
     if (!RowsAccepted(pc, height)) return;
     pc::Memory& memory = pc.memory();
     for (uint16_t row = 0; row < height; ++row) {
@@ -41,20 +41,21 @@ void CombineRows(pc::Pc& pc, uint16_t segment, uint16_t offset, uint16_t width, 
 
 }  // namespace
 
-void GrabRect(pc::Pc& pc, uint16_t sourceSegment, uint16_t sourceOffset,
+void GrabRect(pc::Machine& pc, uint16_t sourceSegment, uint16_t sourceOffset,
               uint16_t destinationSegment, uint16_t destinationOffset, uint16_t width,
               uint16_t height, uint16_t pitch) {
     CopyRows(pc, sourceSegment, sourceOffset, destinationSegment, destinationOffset, width, height,
              pitch, width);
 }
 
-void PutRect(pc::Pc& pc, uint16_t sourceSegment, uint16_t sourceOffset, uint16_t destinationSegment,
-             uint16_t destinationOffset, uint16_t width, uint16_t height, uint16_t pitch) {
+void PutRect(pc::Machine& pc, uint16_t sourceSegment, uint16_t sourceOffset,
+             uint16_t destinationSegment, uint16_t destinationOffset, uint16_t width,
+             uint16_t height, uint16_t pitch) {
     CopyRows(pc, sourceSegment, sourceOffset, destinationSegment, destinationOffset, width, height,
              width, pitch);
 }
 
-void OrPutRect(pc::Pc& pc, uint16_t sourceSegment, uint16_t sourceOffset,
+void OrPutRect(pc::Machine& pc, uint16_t sourceSegment, uint16_t sourceOffset,
                uint16_t destinationSegment, uint16_t destinationOffset, uint16_t width,
                uint16_t height, uint16_t pitch) {
     pc::Memory& memory = pc.memory();
@@ -66,14 +67,14 @@ void OrPutRect(pc::Pc& pc, uint16_t sourceSegment, uint16_t sourceOffset,
                 });
 }
 
-void CopyRect(pc::Pc& pc, uint16_t sourceSegment, uint16_t sourceOffset,
+void CopyRect(pc::Machine& pc, uint16_t sourceSegment, uint16_t sourceOffset,
               uint16_t destinationSegment, uint16_t destinationOffset, uint16_t width,
               uint16_t height, uint16_t pitch) {
     CopyRows(pc, sourceSegment, sourceOffset, destinationSegment, destinationOffset, width, height,
              pitch, pitch);
 }
 
-void FillRect(pc::Pc& pc, uint16_t segment, uint16_t offset, uint16_t width, uint16_t height,
+void FillRect(pc::Machine& pc, uint16_t segment, uint16_t offset, uint16_t width, uint16_t height,
               uint16_t pitch, uint16_t colour) {
     if (!RowsAccepted(pc, height)) return;
     for (uint16_t row = 0; row < height; ++row) {
@@ -82,8 +83,8 @@ void FillRect(pc::Pc& pc, uint16_t segment, uint16_t offset, uint16_t width, uin
     }
 }
 
-void XorFillRect(pc::Pc& pc, uint16_t segment, uint16_t offset, uint16_t width, uint16_t height,
-                 uint16_t pitch, uint16_t value) {
+void XorFillRect(pc::Machine& pc, uint16_t segment, uint16_t offset, uint16_t width,
+                 uint16_t height, uint16_t pitch, uint16_t value) {
     const auto mask = static_cast<uint8_t>(value);
     CombineRows(
         pc, segment, offset, width, height, pitch,

@@ -6,30 +6,31 @@
 // Value and colour use their low 8 bits.
 #include <cstdint>
 
-#include "pc/pc.h"
+#include "pc/machine.h"
 
 namespace voxar::machine {
 
 // Packs a rectangle of a surface into a buffer: the source advances by pitch, the destination
 // by width.
-void GrabRect(pc::Pc& pc, uint16_t sourceSegment, uint16_t sourceOffset,
+void GrabRect(pc::Machine& pc, uint16_t sourceSegment, uint16_t sourceOffset,
               uint16_t destinationSegment, uint16_t destinationOffset, uint16_t width,
               uint16_t height, uint16_t pitch);
 // Puts a packed buffer back: the source advances by width, the destination by pitch.
-void PutRect(pc::Pc& pc, uint16_t sourceSegment, uint16_t sourceOffset, uint16_t destinationSegment,
-             uint16_t destinationOffset, uint16_t width, uint16_t height, uint16_t pitch);
+void PutRect(pc::Machine& pc, uint16_t sourceSegment, uint16_t sourceOffset,
+             uint16_t destinationSegment, uint16_t destinationOffset, uint16_t width,
+             uint16_t height, uint16_t pitch);
 // As PutRect, each destination byte becoming destination OR source.
-void OrPutRect(pc::Pc& pc, uint16_t sourceSegment, uint16_t sourceOffset,
+void OrPutRect(pc::Machine& pc, uint16_t sourceSegment, uint16_t sourceOffset,
                uint16_t destinationSegment, uint16_t destinationOffset, uint16_t width,
                uint16_t height, uint16_t pitch);
 // Surface to surface of the same pitch.
-void CopyRect(pc::Pc& pc, uint16_t sourceSegment, uint16_t sourceOffset,
+void CopyRect(pc::Machine& pc, uint16_t sourceSegment, uint16_t sourceOffset,
               uint16_t destinationSegment, uint16_t destinationOffset, uint16_t width,
               uint16_t height, uint16_t pitch);
-void FillRect(pc::Pc& pc, uint16_t segment, uint16_t offset, uint16_t width, uint16_t height,
+void FillRect(pc::Machine& pc, uint16_t segment, uint16_t offset, uint16_t width, uint16_t height,
               uint16_t pitch, uint16_t colour);
 // Every byte XOR= value: applying it twice gives the rectangle back (the highlight of buttons).
-void XorFillRect(pc::Pc& pc, uint16_t segment, uint16_t offset, uint16_t width, uint16_t height,
-                 uint16_t pitch, uint16_t value);
+void XorFillRect(pc::Machine& pc, uint16_t segment, uint16_t offset, uint16_t width,
+                 uint16_t height, uint16_t pitch, uint16_t value);
 
 }  // namespace voxar::machine

@@ -53,7 +53,7 @@ void SkipUntil(pc::Cpu& cpu, uint16_t port, bool want) {
 
 }  // namespace
 
-void WaitRetraceEnd(pc::Pc& pc) {
+void WaitRetraceEnd(pc::Machine& pc) {
     pc::Cpu& cpu = pc.cpu();
     const auto port = static_cast<uint16_t>(
         pc.memory().read16(pc::bda::kSegment, pc::bda::kCrtControllerPort) + kInputStatusOffset);

@@ -1,6 +1,6 @@
 #pragma once
 // The wait that paces all animation: returns once a vertical retrace has begun and ended.
-#include "pc/pc.h"
+#include "pc/machine.h"
 
 namespace voxar::machine {
 
@@ -8,6 +8,6 @@ namespace voxar::machine {
 // at 0040:0063, plus 6: 3DAh on colour adapters) until bit 3 (vertical retrace) reads 1, then
 // until it reads 0. Interrupts that fall due on the way run as they would during the polling; a
 // retrace shorter than an interrupt handler can be missed, and the wait then ends a frame later.
-void WaitRetraceEnd(pc::Pc& pc);
+void WaitRetraceEnd(pc::Machine& pc);
 
 }  // namespace voxar::machine

@@ -21,7 +21,7 @@ std::string_view TrimBlanks(std::string_view s) {
     return s;
 }
 
-uint8_t WaitForKey(pc::Pc& pc) {
+uint8_t WaitForKey(pc::Machine& pc) {
     RegisterBlock r;
     r.AX = kWaitForKey;
     r.NumberOrFlags = kBiosKeyboard;
@@ -31,7 +31,7 @@ uint8_t WaitForKey(pc::Pc& pc) {
 
 }  // namespace
 
-uint16_t TextModeMessageDialog(pc::Pc& pc, std::string_view title, std::string_view message) {
+uint16_t TextModeMessageDialog(pc::Machine& pc, std::string_view title, std::string_view message) {
     PrintLine(pc, title);
     for (size_t at = 0; at < message.size(); at += kWindowColumns) {
         std::string_view line = TrimBlanks(message.substr(at, kWindowColumns));

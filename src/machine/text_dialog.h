@@ -4,7 +4,7 @@
 #include <functional>
 #include <string_view>
 
-#include "pc/pc.h"
+#include "pc/machine.h"
 
 namespace voxar::machine {
 
@@ -17,6 +17,6 @@ using MessageDialogHandler =
 // (15-character slices without their leading and trailing blanks) and the two answers, then
 // waits on the BIOS keyboard (interrupt 16h, AH=00h) for O or C, either case; every other key
 // is ignored.
-uint16_t TextModeMessageDialog(pc::Pc& pc, std::string_view title, std::string_view message);
+uint16_t TextModeMessageDialog(pc::Machine& pc, std::string_view title, std::string_view message);
 
 }  // namespace voxar::machine

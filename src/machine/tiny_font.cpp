@@ -69,8 +69,8 @@ constexpr uint8_t kColumnBits[kTinyFontColumns] = {0x40, 0x10, 0x04};
 
 constexpr std::array<uint8_t, kTinyFontBytes> TinyFont = BuildTinyFont();
 
-void DrawTinyText(pc::Pc& pc, uint16_t stringSegment, uint16_t stringOffset, uint16_t x, uint16_t y,
-                  uint16_t colourAndScale, uint16_t targetSegment) {
+void DrawTinyText(pc::Machine& pc, uint16_t stringSegment, uint16_t stringOffset, uint16_t x,
+                  uint16_t y, uint16_t colourAndScale, uint16_t targetSegment) {
     const auto colour = static_cast<uint8_t>(colourAndScale);
     const auto scale = static_cast<uint8_t>(colourAndScale >> 8);
     if (scale == 0) return;

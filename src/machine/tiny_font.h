@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdint>
 
-#include "pc/pc.h"
+#include "pc/machine.h"
 
 namespace voxar::machine {
 
@@ -21,7 +21,7 @@ extern const std::array<uint8_t, kTinyFontBytes> TinyFont;
 // the colour; high byte: the scale (0 draws nothing). Each set column is scale pixels wide, a
 // glyph cell 4 x scale wide (with a one-column gap) and 5 high. No clipping: the pixel address
 // y x 320 + x is 16-bit and simply advances, so text past x = 319 continues on the next row.
-void DrawTinyText(pc::Pc& pc, uint16_t stringSegment, uint16_t stringOffset, uint16_t x, uint16_t y,
-                  uint16_t colourAndScale, uint16_t targetSegment);
+void DrawTinyText(pc::Machine& pc, uint16_t stringSegment, uint16_t stringOffset, uint16_t x,
+                  uint16_t y, uint16_t colourAndScale, uint16_t targetSegment);
 
 }  // namespace voxar::machine

@@ -33,7 +33,7 @@ bool SendToKeyboard(pc::Cpu& cpu, uint8_t byte) {
 
 }  // namespace
 
-uint16_t SetFastTypematic(pc::Pc& pc) {
+uint16_t SetFastTypematic(pc::Machine& pc) {
     pc::Cpu& cpu = pc.cpu();
     cpu.cli();
     const bool acknowledged =

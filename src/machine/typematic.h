@@ -2,7 +2,7 @@
 // The keyboard's fastest key repeat, set once at start-up.
 #include <cstdint>
 
-#include "pc/pc.h"
+#include "pc/machine.h"
 
 namespace voxar::machine {
 
@@ -13,6 +13,6 @@ namespace voxar::machine {
 // succeeds on FAh (acknowledge). Runs with interrupts disabled and enables them at the end.
 // Result 0 when both bytes were acknowledged, 1 otherwise (the value is not sent after a
 // command that failed).
-uint16_t SetFastTypematic(pc::Pc& pc);
+uint16_t SetFastTypematic(pc::Machine& pc);
 
 }  // namespace voxar::machine

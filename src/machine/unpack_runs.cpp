@@ -9,7 +9,7 @@ constexpr uint8_t kLiteralRun = 0x80;
 constexpr uint32_t kMostBytesWritten = 0x10000 + 128;
 }  // namespace
 
-void UnpackRuns(pc::Pc& pc, uint16_t sourceSegment, uint16_t& sourceOffset,
+void UnpackRuns(pc::Machine& pc, uint16_t sourceSegment, uint16_t& sourceOffset,
                 uint16_t destinationSegment, uint16_t& destinationOffset, uint16_t count) {
     pc::Memory& memory = pc.memory();
     const auto end = static_cast<uint16_t>(destinationOffset + count);

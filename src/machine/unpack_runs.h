@@ -2,7 +2,7 @@
 // The run-length coding of picture pixel data.
 #include <cstdint>
 
-#include "pc/pc.h"
+#include "pc/machine.h"
 
 namespace voxar::machine {
 
@@ -12,7 +12,7 @@ namespace voxar::machine {
 // followed by c - 7Fh bytes copied unchanged (1..128 either way). At least one run is decoded,
 // and the last run is written whole even when it passes end. Both offsets wrap in their segments
 // and come back advanced past what was read and written.
-void UnpackRuns(pc::Pc& pc, uint16_t sourceSegment, uint16_t& sourceOffset,
+void UnpackRuns(pc::Machine& pc, uint16_t sourceSegment, uint16_t& sourceOffset,
                 uint16_t destinationSegment, uint16_t& destinationOffset, uint16_t count);
 
 }  // namespace voxar::machine

@@ -16,6 +16,7 @@ class Faults {
         last_ = error_number;
         if (sink_) sink_(error_number);
     }
+    bool has_sink() const { return static_cast<bool>(sink_); }
     uint64_t count() const { return count_; }
     uint16_t last() const { return last_; }
 

@@ -18,7 +18,8 @@ constexpr uint8_t kIretOpcode = 0xCF;
 }  // namespace
 
 Pc::Pc(PcConfig config)
-    : config_(std::move(config)),
+    : Machine(cpu_, memory_),
+      config_(std::move(config)),
       memory_(config_.xms_driver ? config_.xms_free_kb : 0, faults_),
       keyboard_controller_(config_.keyboard_acknowledges),
       sound_([this](Tick now) { pit_.advance_to(now); }) {

@@ -15,6 +15,7 @@
 #include "pc/faults.h"
 #include "pc/frontend.h"
 #include "pc/keyboard_controller.h"
+#include "pc/machine.h"
 #include "pc/memory.h"
 #include "pc/pic.h"
 #include "pc/pit.h"
@@ -48,7 +49,9 @@ struct PcConfig {
     char program_image_drive = 'Z';
 };
 
-class Pc {
+// The whole machine, as the host and the machine's own services see it. A program is handed only
+// its Machine side.
+class Pc : public Machine {
   public:
     explicit Pc(PcConfig config = {});
     ~Pc();
@@ -56,6 +59,7 @@ class Pc {
     Pc& operator=(const Pc&) = delete;
 
     const PcConfig& config() const { return config_; }
+    // The same objects as Machine's, reached without the handle's indirection.
     Cpu& cpu() { return cpu_; }
     Memory& memory() { return memory_; }
     const Memory& memory() const { return memory_; }

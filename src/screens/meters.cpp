@@ -11,7 +11,7 @@ namespace {
 constexpr int kBands = 16;
 constexpr int kBackgroundEntry = 2;
 
-void WriteEntry(pc::Pc& pc, const state::AppState& state, int entry) {
+void WriteEntry(pc::Machine& pc, const state::AppState& state, int entry) {
     pc.cpu().out(0x3C8, static_cast<uint8_t>(entry));
     for (int c = 0; c < 3; ++c)
         pc.cpu().out(0x3C9, state.PaletteShadow[entry * 3 + c]);
@@ -24,7 +24,7 @@ void CaptureMeterRamp(state::AppState& state) {
                 state.MeterRamp.begin());
 }
 
-void MeterLight(pc::Pc& pc, state::AppState& state, int bar) {
+void MeterLight(pc::Machine& pc, state::AppState& state, int bar) {
     for (int k = 0; k < kBands; ++k) {
         int entry = 16 * bar + k;
         std::copy_n(state.MeterRamp.begin() + k * 3, 3, state.PaletteShadow.begin() + entry * 3);
@@ -32,7 +32,7 @@ void MeterLight(pc::Pc& pc, state::AppState& state, int bar) {
     }
 }
 
-void MeterDecay(pc::Pc& pc, state::AppState& state, int bar) {
+void MeterDecay(pc::Machine& pc, state::AppState& state, int bar) {
     auto& shadow = state.PaletteShadow;
     int first = 16 * bar;
     std::copy(shadow.begin() + (first + 1) * 3, shadow.begin() + (first + kBands) * 3,
@@ -43,7 +43,7 @@ void MeterDecay(pc::Pc& pc, state::AppState& state, int bar) {
         WriteEntry(pc, state, first + k);
 }
 
-void MeterFadeOut(pc::Pc& pc, state::AppState& state) {
+void MeterFadeOut(pc::Machine& pc, state::AppState& state) {
     for (int step = 0; step < kBands; ++step) {
         machine::WaitRetraceEnd(pc);
         machine::WaitRetraceEnd(pc);

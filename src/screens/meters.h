@@ -2,7 +2,7 @@
 // The fourteen level meters are animated by palette alone: bar d (1..14) is drawn with entries
 // 16d (bottom band) .. 16d + 15 (top band), and lighting or decaying a bar rewrites those
 // entries, always through PaletteShadow first and then to the DAC.
-#include "pc/pc.h"
+#include "pc/machine.h"
 #include "state/app_state.h"
 
 namespace voxar::screens {
@@ -11,10 +11,10 @@ inline constexpr int kMeterBars = 14;
 
 // The colours of a fully lit bar, bottom to top: palette entries 16..31 as loaded.
 void CaptureMeterRamp(state::AppState& state);
-void MeterLight(pc::Pc& pc, state::AppState& state, int bar);
+void MeterLight(pc::Machine& pc, state::AppState& state, int bar);
 // One band down: every entry takes the colour of the one above it, the top the background's.
-void MeterDecay(pc::Pc& pc, state::AppState& state, int bar);
+void MeterDecay(pc::Machine& pc, state::AppState& state, int bar);
 // 16 times: two frames, then every bar one band down; afterwards all bars show the background.
-void MeterFadeOut(pc::Pc& pc, state::AppState& state);
+void MeterFadeOut(pc::Machine& pc, state::AppState& state);
 
 }  // namespace voxar::screens

@@ -22,7 +22,7 @@ uint16_t Offset(layout::Point p) {
 }
 
 // Clears a box with the background and draws the text in it at scale 1.
-void ShowInBox(pc::Pc& pc, layout::Rect box, const std::string& text, uint8_t colour) {
+void ShowInBox(pc::Machine& pc, layout::Rect box, const std::string& text, uint8_t colour) {
     machine::FillRect(pc, kScreen, Offset(box.origin()), static_cast<uint16_t>(box.width()),
                       static_cast<uint16_t>(box.height()), 320, layout::colour::kBackground);
     ui::DrawText(pc, text, static_cast<uint16_t>(box.left), static_cast<uint16_t>(box.top), colour,
@@ -39,7 +39,7 @@ std::string Padded(int value, int width, bool hexadecimal) {
 
 }  // namespace
 
-void ShowPanelValue(pc::Pc& pc, const state::AppState& state, int row) {
+void ShowPanelValue(pc::Machine& pc, const state::AppState& state, int row) {
     int value = 0;
     bool hexadecimal = false;
     switch (row) {
@@ -74,7 +74,7 @@ void ShowPanelValue(pc::Pc& pc, const state::AppState& state, int row) {
               layout::colour::kPanelValue);
 }
 
-void ShowOctave(pc::Pc& pc, const state::AppState& state) {
+void ShowOctave(pc::Machine& pc, const state::AppState& state) {
     ShowInBox(pc, layout::kOctaveClear, Padded(state.CurrentOctave, 2, false),
               layout::colour::kText);
 }
@@ -84,7 +84,7 @@ uint32_t NameFieldAddress(const state::AppState& state) {
     return song::InstrumentRecordAddress(state, static_cast<uint16_t>(state.CurrentInstrument));
 }
 
-std::string ReadNameField(pc::Pc& pc, const state::AppState& state) {
+std::string ReadNameField(pc::Machine& pc, const state::AppState& state) {
     const machine::FlatAddress name = NameFieldAddress(state);
     // The characters around a zero byte join up.
     std::string text;
@@ -95,7 +95,7 @@ std::string ReadNameField(pc::Pc& pc, const state::AppState& state) {
     return text;
 }
 
-void ShowNameField(pc::Pc& pc, const state::AppState& state) {
+void ShowNameField(pc::Machine& pc, const state::AppState& state) {
     std::string text = ReadNameField(pc, state);
     const layout::Rect& box = layout::kNameClear;
     machine::FillRect(pc, kScreen, Offset(box.origin()), static_cast<uint16_t>(box.width()),
@@ -104,7 +104,7 @@ void ShowNameField(pc::Pc& pc, const state::AppState& state) {
                  layout::colour::kText, layout::kNameScale, kScreen);
 }
 
-void ShowStatusPanel(pc::Pc& pc, const state::AppState& state) {
+void ShowStatusPanel(pc::Machine& pc, const state::AppState& state) {
     for (int row = kPositionRow; row <= kVoicesRow; ++row)
         ShowPanelValue(pc, state, row);
     ShowOctave(pc, state);

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "pc/pc.h"
+#include "pc/machine.h"
 #include "state/app_state.h"
 
 namespace voxar::screens {
@@ -22,15 +22,15 @@ enum PanelRow : int {
     kVoicesRow,
 };
 
-void ShowPanelValue(pc::Pc& pc, const state::AppState& state, int row);
-void ShowOctave(pc::Pc& pc, const state::AppState& state);
+void ShowPanelValue(pc::Machine& pc, const state::AppState& state, int row);
+void ShowOctave(pc::Machine& pc, const state::AppState& state);
 // Where the NAME field's 20 bytes lie: the song's name while no instrument is chosen, else the
 // current instrument's.
 uint32_t NameFieldAddress(const state::AppState& state);
 // Those bytes as text: zero bytes are skipped, not taken as the end.
-std::string ReadNameField(pc::Pc& pc, const state::AppState& state);
-void ShowNameField(pc::Pc& pc, const state::AppState& state);
+std::string ReadNameField(pc::Machine& pc, const state::AppState& state);
+void ShowNameField(pc::Machine& pc, const state::AppState& state);
 // All of the above, in panel order, then the octave and the name.
-void ShowStatusPanel(pc::Pc& pc, const state::AppState& state);
+void ShowStatusPanel(pc::Machine& pc, const state::AppState& state);
 
 }  // namespace voxar::screens

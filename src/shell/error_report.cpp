@@ -6,12 +6,17 @@ std::string ErrorMessage(uint16_t error_number) {
     return "VX-DOS: ERROR N\xF8 " + std::to_string(error_number) + " FOUND!";
 }
 
-void InstallErrorReport(pc::Pc& pc, state::AppState& state) {
+InstalledErrorReport::InstalledErrorReport(pc::Machine& pc, state::AppState& state)
+    : faults_(pc.memory().faults()) {
     // A later error replaces an earlier one until the main loop shows the line.
     state.ReportError = [&state](uint16_t error_number) {
         state.StatusMessage = ErrorMessage(error_number);
     };
-    pc.set_error_sink(state.ReportError);
+    faults_.set_sink(state.ReportError);
+}
+
+InstalledErrorReport::~InstalledErrorReport() {
+    faults_.set_sink({});
 }
 
 }  // namespace voxar::shell

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "pc/pc.h"
+#include "pc/machine.h"
 #include "state/app_state.h"
 
 namespace voxar::shell {
@@ -13,7 +13,18 @@ namespace voxar::shell {
 // "VX-DOS: ERROR N° 53 FOUND!", the degree sign being code F8h.
 std::string ErrorMessage(uint16_t error_number);
 
-// Installs the report as the program's error handler and as the machine's fault sink.
-void InstallErrorReport(pc::Pc& pc, state::AppState& state);
+// The report installed as the program's error handler and as the machine's fault sink, for as
+// long as this object lives: the sink goes with it, so no fault reaches a state record that no
+// longer exists once the program has ended.
+class InstalledErrorReport {
+  public:
+    InstalledErrorReport(pc::Machine& pc, state::AppState& state);
+    ~InstalledErrorReport();
+    InstalledErrorReport(const InstalledErrorReport&) = delete;
+    InstalledErrorReport& operator=(const InstalledErrorReport&) = delete;
+
+  private:
+    pc::Faults& faults_;
+};
 
 }  // namespace voxar::shell

@@ -7,11 +7,16 @@ constexpr uint8_t kBreakVector = 0x23;
 constexpr uint16_t kHostQuery = 0x5651;  // "VQ"
 }  // namespace
 
-void InstallHostQuitHook(pc::Pc& pc, const state::AppState& state) {
-    pc.cpu().set_vector(kBreakVector, pc.cpu().install_routine([&state](pc::Registers& regs) {
+InstalledHostQuitHook::InstalledHostQuitHook(pc::Machine& pc, const state::AppState& state)
+    : cpu_(pc.cpu()), previous_(cpu_.vector(kBreakVector)) {
+    cpu_.set_vector(kBreakVector, cpu_.install_routine([&state](pc::Registers& regs) {
         // A song exists once an output device is chosen: choosing it again discards the song.
         if (regs.ax == kHostQuery) regs.ax = state.OutputDevice != 0 ? 1 : 0;
     }));
+}
+
+InstalledHostQuitHook::~InstalledHostQuitHook() {
+    cpu_.set_vector(kBreakVector, previous_);
 }
 
 }  // namespace voxar::shell

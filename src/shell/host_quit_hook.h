@@ -3,12 +3,23 @@
 // would be lost: the program points interrupt 23h at a routine that answers the host's query
 //   in:  AX = 5651h          out: AX = 1 when a song is in memory, else 0
 // Any other call of the vector leaves the registers alone, as the default handler does.
-#include "pc/pc.h"
+#include "pc/machine.h"
 #include "state/app_state.h"
 
 namespace voxar::shell {
 
-// `state` must outlive the program's run on `pc`.
-void InstallHostQuitHook(pc::Pc& pc, const state::AppState& state);
+// The hook answers for as long as this object lives; then vector 23h gets back what it held, so
+// the host never asks a state record that no longer exists.
+class InstalledHostQuitHook {
+  public:
+    InstalledHostQuitHook(pc::Machine& pc, const state::AppState& state);
+    ~InstalledHostQuitHook();
+    InstalledHostQuitHook(const InstalledHostQuitHook&) = delete;
+    InstalledHostQuitHook& operator=(const InstalledHostQuitHook&) = delete;
+
+  private:
+    pc::Cpu& cpu_;
+    pc::FarPointer previous_;
+};
 
 }  // namespace voxar::shell

@@ -15,12 +15,12 @@ namespace {
 constexpr uint16_t kChunk = 0x8000;
 constexpr uint16_t kMessageOffset = 0x0400;  // in the program data segment, past the toolkit's
 
-pc::Registers Dos(pc::Pc& pc, pc::Registers r) {
+pc::Registers Dos(pc::Machine& pc, pc::Registers r) {
     pc.cpu().interrupt(0x21, r);
     return r;
 }
 
-[[noreturn]] void Refuse(pc::Pc& pc, const std::string& path) {
+[[noreturn]] void Refuse(pc::Machine& pc, const std::string& path) {
     std::string text = "VOXAR: " + path + " IS MISSING OR DAMAGED. REINSTALL THE PROGRAM.\r\n";
     for (size_t i = 0; i < text.size(); ++i)
         pc.memory().write8(state::segments::kProgramData, static_cast<uint16_t>(kMessageOffset + i),
@@ -37,7 +37,7 @@ pc::Registers Dos(pc::Pc& pc, pc::Registers r) {
 
 }  // namespace
 
-void CheckProgramImage(pc::Pc& pc, const state::AppState& state) {
+void CheckProgramImage(pc::Machine& pc, const state::AppState& state) {
     std::string path = ui::ProgramPath(pc);
     for (size_t i = 0; i <= path.size(); ++i)
         pc.memory().write8(state::segments::kProgramData, static_cast<uint16_t>(kMessageOffset + i),

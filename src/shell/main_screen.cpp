@@ -32,17 +32,17 @@ uint16_t ScreenOffset(layout::Point p) {
     return static_cast<uint16_t>(p.y * 320 + p.x);
 }
 
-void XorRect(pc::Pc& pc, layout::Rect r) {
+void XorRect(pc::Machine& pc, layout::Rect r) {
     machine::XorFillRect(pc, state::segments::kScreen, ScreenOffset(r.origin()),
                          static_cast<uint16_t>(r.width()), static_cast<uint16_t>(r.height()), 320,
                          layout::colour::kHighlightXor);
 }
 
-void HighlightMenuItem(pc::Pc& pc, int item) {
+void HighlightMenuItem(pc::Machine& pc, int item) {
     XorRect(pc, layout::MenuHighlight(item / 5, item % 5));
 }
 
-void ShowStatusLine(pc::Pc& pc, state::AppState& state) {
+void ShowStatusLine(pc::Machine& pc, state::AppState& state) {
     const layout::Rect& r = layout::kStatusClear;
     machine::FillRect(pc, state::segments::kScreen, ScreenOffset(r.origin()),
                       static_cast<uint16_t>(r.width()), static_cast<uint16_t>(r.height()), 320,
@@ -53,29 +53,29 @@ void ShowStatusLine(pc::Pc& pc, state::AppState& state) {
     state.StatusMessage.clear();
 }
 
-uint8_t OrderEntry(pc::Pc& pc, const state::AppState& state, int position) {
+uint8_t OrderEntry(pc::Machine& pc, const state::AppState& state, int position) {
     return static_cast<uint8_t>(
         machine::FlatReadByte(pc, song::OrderEntryAddress(state, static_cast<uint16_t>(position))));
 }
 
-void SetOrderEntry(pc::Pc& pc, const state::AppState& state, int position, int pattern) {
+void SetOrderEntry(pc::Machine& pc, const state::AppState& state, int position, int pattern) {
     machine::FlatWriteByte(pc, song::OrderEntryAddress(state, static_cast<uint16_t>(position)),
                            static_cast<uint16_t>(pattern));
 }
 
-void FollowOrderList(pc::Pc& pc, state::AppState& state) {
+void FollowOrderList(pc::Machine& pc, state::AppState& state) {
     state.CurrentPattern = OrderEntry(pc, state, state.CurrentPosition);
     ShowPanelValue(pc, state, screens::kPatternRow);
 }
 
-void ShowSongFields(pc::Pc& pc, const state::AppState& state) {
+void ShowSongFields(pc::Machine& pc, const state::AppState& state) {
     for (int row = screens::kPositionRow; row <= screens::kRestartRow; ++row)
         ShowPanelValue(pc, state, row);
 }
 
 // Applies one step of the arrow's change and shows what it touched. False when the row does not
 // act in the current state (and so does not repeat either).
-bool ApplyFieldChange(pc::Pc& pc, state::AppState& state, int row, int arrow) {
+bool ApplyFieldChange(pc::Machine& pc, state::AppState& state, int row, int arrow) {
     bool up = arrow == layout::kArrowUp;
     bool song = state.OutputDevice != 0;
     if (row <= screens::kInstrumentCountRow && !song) return false;
@@ -182,7 +182,7 @@ bool ApplyFieldChange(pc::Pc& pc, state::AppState& state, int row, int arrow) {
 }
 
 // Waits up to `frames` frames while the left button stays held; true when it was held throughout.
-bool HeldFor(pc::Pc& pc, const state::AppState& state, int frames) {
+bool HeldFor(pc::Machine& pc, const state::AppState& state, int frames) {
     for (int f = 0; f < frames; ++f) {
         machine::WaitRetraceEnd(pc);
         uint16_t buttons = 0;
@@ -194,7 +194,7 @@ bool HeldFor(pc::Pc& pc, const state::AppState& state, int frames) {
 
 }  // namespace
 
-void RunFieldAction(pc::Pc& pc, state::AppState& state, int row, int arrow) {
+void RunFieldAction(pc::Machine& pc, state::AppState& state, int row, int arrow) {
     if (!ApplyFieldChange(pc, state, row, arrow)) return;
     uint16_t buttons = 0;
     ui::ReadButtons(pc, state, buttons);
@@ -206,7 +206,7 @@ void RunFieldAction(pc::Pc& pc, state::AppState& state, int row, int arrow) {
     }
 }
 
-void ChooseDevice(pc::Pc& pc, state::AppState& state, int device) {
+void ChooseDevice(pc::Machine& pc, state::AppState& state, int device) {
     if (device == state.OutputDevice) {
         // Choosing the active device again discards the song at once, without a question.
         XorRect(pc, layout::DeviceHighlight(device));
@@ -227,7 +227,7 @@ void ChooseDevice(pc::Pc& pc, state::AppState& state, int device) {
     ShowSongFields(pc, state);
 }
 
-void EditName(pc::Pc& pc, state::AppState& state) {
+void EditName(pc::Machine& pc, state::AppState& state) {
     const machine::FlatAddress name = screens::NameFieldAddress(state);
     std::string text = screens::ReadNameField(pc, state);
     const layout::Rect& r = layout::kNameClear;
@@ -243,12 +243,12 @@ void EditName(pc::Pc& pc, state::AppState& state) {
         machine::FlatWriteByte(pc, name + k, k < text.size() ? static_cast<uint8_t>(text[k]) : 0);
 }
 
-void FlipToggleIcon(pc::Pc& pc, state::AppState& state, int icon) {
+void FlipToggleIcon(pc::Machine& pc, state::AppState& state, int icon) {
     state.DisplayFlags ^= static_cast<uint16_t>(1u << icon);
     XorRect(pc, layout::ToggleIcon(icon));
 }
 
-void DispatchMenuItem(pc::Pc& pc, state::AppState& state, int item) {
+void DispatchMenuItem(pc::Machine& pc, state::AppState& state, int item) {
     HighlightMenuItem(pc, item);
     bool song = state.OutputDevice != 0;
     // The other items open screens and files that this program does not have yet; they keep
@@ -266,7 +266,7 @@ void DispatchMenuItem(pc::Pc& pc, state::AppState& state, int item) {
     HighlightMenuItem(pc, item);
 }
 
-void MainLoop(pc::Pc& pc, state::AppState& state) {
+void MainLoop(pc::Machine& pc, state::AppState& state) {
     for (;;) {
         ShowStatusLine(pc, state);
         uint16_t event = 0;

@@ -4,18 +4,18 @@
 // program ends through the quit (or the frontend stops the machine).
 #include <cstdint>
 
-#include "pc/pc.h"
+#include "pc/machine.h"
 #include "state/app_state.h"
 
 namespace voxar::shell {
 
-[[noreturn]] void MainLoop(pc::Pc& pc, state::AppState& state);
+[[noreturn]] void MainLoop(pc::Machine& pc, state::AppState& state);
 
 // The pieces of one turn, for the loop and for tests that drive them one at a time.
-void DispatchMenuItem(pc::Pc& pc, state::AppState& state, int item);
-void RunFieldAction(pc::Pc& pc, state::AppState& state, int row, int arrow);
-void ChooseDevice(pc::Pc& pc, state::AppState& state, int device);
-void EditName(pc::Pc& pc, state::AppState& state);
-void FlipToggleIcon(pc::Pc& pc, state::AppState& state, int icon);
+void DispatchMenuItem(pc::Machine& pc, state::AppState& state, int item);
+void RunFieldAction(pc::Machine& pc, state::AppState& state, int row, int arrow);
+void ChooseDevice(pc::Machine& pc, state::AppState& state, int device);
+void EditName(pc::Machine& pc, state::AppState& state);
+void FlipToggleIcon(pc::Machine& pc, state::AppState& state, int icon);
 
 }  // namespace voxar::shell

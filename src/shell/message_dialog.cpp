@@ -23,7 +23,7 @@ uint16_t ScreenOffset(int x, int y) {
     return static_cast<uint16_t>(y * 320 + x);
 }
 
-void DrawCentred(pc::Pc& pc, std::string_view text, int y) {
+void DrawCentred(pc::Machine& pc, std::string_view text, int y) {
     ui::DrawText(pc, text,
                  static_cast<uint16_t>(layout::kDialogCentreX - 4 * static_cast<int>(text.size())),
                  static_cast<uint16_t>(y), layout::colour::kText, layout::kDialogTextScale,
@@ -38,7 +38,7 @@ std::string_view Trimmed(std::string_view s) {
     return s;
 }
 
-void SetVideoMode(pc::Pc& pc, uint8_t mode) {
+void SetVideoMode(pc::Machine& pc, uint8_t mode) {
     pc::Registers r;
     r.ax = mode;
     pc.cpu().interrupt(0x10, r);
@@ -46,7 +46,7 @@ void SetVideoMode(pc::Pc& pc, uint8_t mode) {
 
 }  // namespace
 
-uint16_t MessageDialog(pc::Pc& pc, state::AppState& state, std::string_view title,
+uint16_t MessageDialog(pc::Machine& pc, state::AppState& state, std::string_view title,
                        std::string_view message) {
     const layout::WidgetArea& window = layout::kDialogWindow;
     const layout::Rect screen = window.onScreen();
@@ -88,7 +88,7 @@ uint16_t MessageDialog(pc::Pc& pc, state::AppState& state, std::string_view titl
     return answer;
 }
 
-void ConfirmQuit(pc::Pc& pc, state::AppState& state) {
+void ConfirmQuit(pc::Machine& pc, state::AppState& state) {
     if (MessageDialog(pc, state, "VOXAREL 2.4", "ARE YOU SURE ?") != kAnswerOk) return;
     machine::StopFlatMemory(pc, state.Memory);
     SetVideoMode(pc, 0x06);

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "pc/pc.h"
+#include "pc/machine.h"
 #include "state/app_state.h"
 
 namespace voxar::shell {
@@ -15,11 +15,11 @@ inline constexpr uint16_t kAnswerCancel = 2;
 // Shows the window over the screen, waits for O, C or a click on OK or CANCEL, gives the screen
 // back as it was and returns the answer. The message is cut into 15-character lines, each trimmed
 // of blanks and centred.
-uint16_t MessageDialog(pc::Pc& pc, state::AppState& state, std::string_view title,
+uint16_t MessageDialog(pc::Machine& pc, state::AppState& state, std::string_view title,
                        std::string_view message);
 
 // "ARE YOU SURE ?": CANCEL returns; OK gives the extended memory back, returns the display to
 // text mode and ends the program.
-void ConfirmQuit(pc::Pc& pc, state::AppState& state);
+void ConfirmQuit(pc::Machine& pc, state::AppState& state);
 
 }  // namespace voxar::shell

@@ -22,7 +22,7 @@ namespace {
 
 constexpr const char* kWelcome = "WELCOME INTO THE ULTIMATE SHIP EDITOR FOR SPEAKER/ADLIB/SBPRO.";
 
-void SetVideoMode(pc::Pc& pc, uint8_t mode) {
+void SetVideoMode(pc::Machine& pc, uint8_t mode) {
     pc::Registers r;
     r.ax = mode;
     pc.cpu().interrupt(0x10, r);
@@ -30,10 +30,10 @@ void SetVideoMode(pc::Pc& pc, uint8_t mode) {
 
 }  // namespace
 
-void RunVoxar(pc::Pc& pc) {
+void RunVoxar(pc::Machine& pc) {
     state::AppState state;
-    InstallErrorReport(pc, state);
-    InstallHostQuitHook(pc, state);
+    const InstalledErrorReport error_report(pc, state);
+    const InstalledHostQuitHook quit_hook(pc, state);
     state.StatusMessage = kWelcome;
 
     CheckProgramImage(pc, state);

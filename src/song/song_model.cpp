@@ -17,7 +17,7 @@ FlatAddress InstrumentRecordAddress(const state::AppState& state, uint32_t instr
            kInstrumentRecordSize * (instrument - 1);
 }
 
-void ClearSong(pc::Pc& pc, state::AppState& state) {
+void ClearSong(pc::Machine& pc, state::AppState& state) {
     // The second fill covers the whole song area and the start of the pattern area again;
     // pattern data beyond the first 64 KB is left as it is.
     machine::FlatFillDwords(pc, state.Memory.PatternAreaAddress, 0, 16384);
@@ -31,7 +31,7 @@ void ClearSong(pc::Pc& pc, state::AppState& state) {
     state.TimerDivisor = 0x428F;
 }
 
-void OptimizeInstruments(pc::Pc& pc, const state::AppState& state) {
+void OptimizeInstruments(pc::Machine& pc, const state::AppState& state) {
     for (uint32_t p = 0; p < static_cast<uint16_t>(state.PatternCount); ++p) {
         for (uint32_t t = 0; t < static_cast<uint16_t>(state.TrackCount); ++t) {
             uint16_t last = 0;

@@ -36,10 +36,10 @@ FlatAddress InstrumentRecordAddress(const state::AppState& state, uint32_t instr
 
 // 64 KB of zeros at the pattern area and at the song area, and the song variables to their
 // empty-song values (the device and the voice count are the caller's).
-void ClearSong(pc::Pc& pc, state::AppState& state);
+void ClearSong(pc::Machine& pc, state::AppState& state);
 
 // Drops every instrument number that repeats the instrument already in force on its track:
 // per track of every pattern below PatternCount, over the rows that carry a note.
-void OptimizeInstruments(pc::Pc& pc, const state::AppState& state);
+void OptimizeInstruments(pc::Machine& pc, const state::AppState& state);
 
 }  // namespace voxar::song

@@ -19,7 +19,7 @@ constexpr uint16_t kWrite = 0x4000;
 constexpr uint16_t kSeekFromStart = 0x4200;
 constexpr uint16_t kFileNotFound = 2;
 
-machine::RegisterBlock Dos(pc::Pc& pc, uint16_t ax, uint16_t bx, uint16_t cx, uint16_t ds,
+machine::RegisterBlock Dos(pc::Machine& pc, uint16_t ax, uint16_t bx, uint16_t cx, uint16_t ds,
                            uint16_t dx) {
     machine::RegisterBlock r;
     r.AX = ax;
@@ -38,7 +38,7 @@ void RaiseFileError(state::AppState& state) {
 
 }  // namespace
 
-void FileOpen(pc::Pc& pc, state::AppState& state, std::string_view name, uint16_t& handle) {
+void FileOpen(pc::Machine& pc, state::AppState& state, std::string_view name, uint16_t& handle) {
     // DOS takes the name zero-terminated from conventional memory.
     const size_t length = std::min<size_t>(name.size(), work::kFileNameMaxLength);
     for (size_t i = 0; i < length; ++i)
@@ -64,27 +64,27 @@ void FileOpen(pc::Pc& pc, state::AppState& state, std::string_view name, uint16_
     handle = kNoFileHandle;
 }
 
-void FileClose(pc::Pc& pc, state::AppState& state, uint16_t& handle) {
+void FileClose(pc::Machine& pc, state::AppState& state, uint16_t& handle) {
     if (!Dos(pc, kClose, handle, 0, 0, 0).Carry()) return;
     RaiseFileError(state);
     handle = kNoFileHandle;
 }
 
-void FileRead(pc::Pc& pc, state::AppState& state, uint16_t handle, uint16_t segment,
+void FileRead(pc::Machine& pc, state::AppState& state, uint16_t handle, uint16_t segment,
               uint16_t offset, uint16_t& count) {
     if (!Dos(pc, kRead, handle, count, segment, offset).Carry()) return;
     RaiseFileError(state);
     count = 0;
 }
 
-void FileWrite(pc::Pc& pc, state::AppState& state, uint16_t handle, uint16_t segment,
+void FileWrite(pc::Machine& pc, state::AppState& state, uint16_t handle, uint16_t segment,
                uint16_t offset, uint16_t& count) {
     if (!Dos(pc, kWrite, handle, count, segment, offset).Carry()) return;
     RaiseFileError(state);
     count = 0;
 }
 
-void FileSeek(pc::Pc& pc, state::AppState& state, uint16_t handle, uint32_t& position) {
+void FileSeek(pc::Machine& pc, state::AppState& state, uint16_t handle, uint32_t& position) {
     // CX:DX = the position, high word in CX.
     const machine::RegisterBlock r =
         Dos(pc, kSeekFromStart, handle, static_cast<uint16_t>(position >> 16), 0,

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "pc/pc.h"
+#include "pc/machine.h"
 #include "state/app_state.h"
 
 namespace voxar::ui {
@@ -16,23 +16,23 @@ inline constexpr uint16_t kNoFileHandle = 0xFFFF;
 
 // Opens name (a DOS path, at most 200 characters are passed) for reading and writing with sharing
 // mode deny none (3D42h), creating it empty (3C00h) when it does not exist. Failure: handle -1.
-void FileOpen(pc::Pc& pc, state::AppState& state, std::string_view name, uint16_t& handle);
+void FileOpen(pc::Machine& pc, state::AppState& state, std::string_view name, uint16_t& handle);
 
 // 3Eh. Failure: handle -1.
-void FileClose(pc::Pc& pc, state::AppState& state, uint16_t& handle);
+void FileClose(pc::Machine& pc, state::AppState& state, uint16_t& handle);
 
 // 3Fh: reads up to count bytes into segment:offset. A read at or past the end is no failure, and
 // the bytes that received nothing keep their old contents; count is left as asked, not as read.
 // Failure: count 0.
-void FileRead(pc::Pc& pc, state::AppState& state, uint16_t handle, uint16_t segment,
+void FileRead(pc::Machine& pc, state::AppState& state, uint16_t handle, uint16_t segment,
               uint16_t offset, uint16_t& count);
 
 // 40h: writes count bytes from segment:offset. Failure: count 0.
-void FileWrite(pc::Pc& pc, state::AppState& state, uint16_t handle, uint16_t segment,
+void FileWrite(pc::Machine& pc, state::AppState& state, uint16_t handle, uint16_t segment,
                uint16_t offset, uint16_t& count);
 
 // 4200h: moves to position bytes from the start of the file; past the end is allowed.
 // Failure: position 0.
-void FileSeek(pc::Pc& pc, state::AppState& state, uint16_t handle, uint32_t& position);
+void FileSeek(pc::Machine& pc, state::AppState& state, uint16_t handle, uint32_t& position);
 
 }  // namespace voxar::ui

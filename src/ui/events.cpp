@@ -47,8 +47,8 @@ bool ApplyKey(state::AppState& state, const std::string& key, uint16_t& event) {
 }
 
 // One turn's polling, until a key, a movement of the mouse or a press ends it.
-void PollUntilTurnEnds(pc::Pc& pc, state::AppState& state, int16_t px, int16_t py, uint16_t& event,
-                       std::string& keyText) {
+void PollUntilTurnEnds(pc::Machine& pc, state::AppState& state, int16_t px, int16_t py,
+                       uint16_t& event, std::string& keyText) {
     for (;;) {
         std::string key = ReadKey(pc);
         if (!key.empty()) {
@@ -84,7 +84,7 @@ void PollUntilTurnEnds(pc::Pc& pc, state::AppState& state, int16_t px, int16_t p
 
 }  // namespace
 
-void PollEvent(pc::Pc& pc, state::AppState& state, uint16_t& event, std::string& keyText) {
+void PollEvent(pc::Machine& pc, state::AppState& state, uint16_t& event, std::string& keyText) {
     ClampIntoBounds(state);
     keyText.clear();
     event = kEventLetter;

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "pc/pc.h"
+#include "pc/machine.h"
 #include "state/app_state.h"
 
 namespace voxar::ui {
@@ -24,6 +24,6 @@ inline constexpr int16_t kDigitKeyStep = 5;
 // Waits until an event happens and returns its code and, for a letter, the key text. The pointer
 // is on the screen only while it waits and is redrawn at most once a frame; on return it is gone
 // and MouseX, MouseY hold its position.
-void PollEvent(pc::Pc& pc, state::AppState& state, uint16_t& event, std::string& keyText);
+void PollEvent(pc::Machine& pc, state::AppState& state, uint16_t& event, std::string& keyText);
 
 }  // namespace voxar::ui

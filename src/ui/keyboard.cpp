@@ -13,7 +13,7 @@ constexpr uint16_t kZeroFlag = 0x0040;
 
 }  // namespace
 
-std::string ReadKey(pc::Pc& pc) {
+std::string ReadKey(pc::Machine& pc) {
     machine::RegisterBlock r;
     r.AX = kPeekKey;
     r.NumberOrFlags = kBiosKeyboard;
@@ -27,7 +27,7 @@ std::string ReadKey(pc::Pc& pc) {
     return std::string{'\0', static_cast<char>(r.AH())};
 }
 
-std::string WaitForKey(pc::Pc& pc) {
+std::string WaitForKey(pc::Machine& pc) {
     for (;;) {
         std::string key = ReadKey(pc);
         if (!key.empty()) return key;

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "pc/pc.h"
+#include "pc/machine.h"
 
 namespace voxar::ui {
 
@@ -23,10 +23,10 @@ inline constexpr char kEscape = 27;
 }  // namespace keys
 
 // The next waiting key, taken out of the keyboard buffer; the empty text when none is waiting.
-std::string ReadKey(pc::Pc& pc);
+std::string ReadKey(pc::Machine& pc);
 
 // Polls the keyboard until a key arrives and returns it.
-std::string WaitForKey(pc::Pc& pc);
+std::string WaitForKey(pc::Machine& pc);
 
 // A..Z for a..z; every other code unchanged (no code-page letters).
 char UpperCase(char c);

@@ -13,7 +13,7 @@ constexpr unsigned char kFirstPrintable = 32;
 
 }  // namespace
 
-void LineInput(pc::Pc& pc, std::string_view prompt, std::string& text, uint16_t& x, uint16_t y,
+void LineInput(pc::Machine& pc, std::string_view prompt, std::string& text, uint16_t& x, uint16_t y,
                uint16_t colour, uint16_t background, uint16_t scale, uint16_t& length) {
     constexpr uint16_t screen = state::segments::kScreen;
     const auto cell = static_cast<uint16_t>(4 * scale);

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "pc/pc.h"
+#include "pc/machine.h"
 
 namespace voxar::ui {
 
@@ -16,7 +16,7 @@ namespace voxar::ui {
 // characters; Backspace drops the last one; every other key is ignored. colour draws, background
 // erases (the colour behind the field); one character is 4 x scale pixels wide.
 // On return x is the field's left end (past the prompt) and length its right end, in pixels.
-void LineInput(pc::Pc& pc, std::string_view prompt, std::string& text, uint16_t& x, uint16_t y,
+void LineInput(pc::Machine& pc, std::string_view prompt, std::string& text, uint16_t& x, uint16_t y,
                uint16_t colour, uint16_t background, uint16_t scale, uint16_t& length);
 
 }  // namespace voxar::ui

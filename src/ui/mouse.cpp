@@ -17,7 +17,7 @@ constexpr uint16_t kDriverInstalled = 0xFFFF;
 constexpr uint16_t kDriverMaxX = 639;
 constexpr uint16_t kDriverMaxY = 399;
 
-machine::RegisterBlock Call(pc::Pc& pc, uint16_t function, uint16_t bx = 0, uint16_t cx = 0,
+machine::RegisterBlock Call(pc::Machine& pc, uint16_t function, uint16_t bx = 0, uint16_t cx = 0,
                             uint16_t dx = 0) {
     machine::RegisterBlock r;
     r.AX = function;
@@ -31,7 +31,7 @@ machine::RegisterBlock Call(pc::Pc& pc, uint16_t function, uint16_t bx = 0, uint
 
 }  // namespace
 
-void MouseReset(pc::Pc& pc, state::AppState& state) {
+void MouseReset(pc::Machine& pc, state::AppState& state) {
     if (Call(pc, kReset).AX != kDriverInstalled) {
         state.MousePresent = 0;
         return;
@@ -41,24 +41,24 @@ void MouseReset(pc::Pc& pc, state::AppState& state) {
     SetMouseRange(pc, true, 0, kDriverMaxY);
 }
 
-void ReadButtons(pc::Pc& pc, const state::AppState& state, uint16_t& buttons) {
+void ReadButtons(pc::Machine& pc, const state::AppState& state, uint16_t& buttons) {
     buttons = state.MousePresent ? Call(pc, kPositionAndButtons).BX : 0;
 }
 
-MousePosition ReadMousePosition(pc::Pc& pc) {
+MousePosition ReadMousePosition(pc::Machine& pc) {
     const machine::RegisterBlock r = Call(pc, kPositionAndButtons);
     return {r.CX, r.DX};
 }
 
-void SetMousePosition(pc::Pc& pc, uint16_t x, uint16_t y) {
+void SetMousePosition(pc::Machine& pc, uint16_t x, uint16_t y) {
     Call(pc, kSetPosition, 0, x, y);
 }
 
-uint16_t ReadPressCount(pc::Pc& pc, uint16_t button) {
+uint16_t ReadPressCount(pc::Machine& pc, uint16_t button) {
     return Call(pc, kPressCount, button).BX;
 }
 
-void SetMouseRange(pc::Pc& pc, bool vertical, uint16_t low, uint16_t high) {
+void SetMouseRange(pc::Machine& pc, bool vertical, uint16_t low, uint16_t high) {
     Call(pc, vertical ? kVerticalRange : kHorizontalRange, 0, low, high);
 }
 

@@ -39,7 +39,7 @@ uint32_t HexValue(const std::string& digits) {
 
 class PictureReader {
   public:
-    PictureReader(pc::Pc& pc, state::AppState& state, uint16_t handle)
+    PictureReader(pc::Machine& pc, state::AppState& state, uint16_t handle)
         : pc_(pc), state_(state), handle_(handle) {}
 
     void Read(uint16_t segment, uint16_t offset, uint16_t count) {
@@ -71,14 +71,14 @@ class PictureReader {
     }
 
   private:
-    pc::Pc& pc_;
+    pc::Machine& pc_;
     state::AppState& state_;
     uint16_t handle_;
 };
 
 }  // namespace
 
-void LoadPictures(pc::Pc& pc, state::AppState& state, uint32_t pictureOffset) {
+void LoadPictures(pc::Machine& pc, state::AppState& state, uint32_t pictureOffset) {
     uint16_t handle = kNoFileHandle;
     FileOpen(pc, state, ProgramPath(pc), handle);
     uint32_t position = pictureOffset;

@@ -5,7 +5,7 @@
 // pixel data, 768 bytes of 8-bit red, green, blue, then the runs of 320 x 200 pixels.
 #include <cstdint>
 
-#include "pc/pc.h"
+#include "pc/machine.h"
 #include "state/app_state.h"
 
 namespace voxar::ui {
@@ -25,6 +25,6 @@ constexpr size_t PaletteShadowIndex(size_t entry, size_t component) {
 // decodes the widget picture into WidgetPictureSegment (its own palette is skipped: it is shown
 // with the main one) and closes the file. The widget and scratch buffers hold the coded data on
 // the way. DOS failures go to the error report and the loading goes on.
-void LoadPictures(pc::Pc& pc, state::AppState& state, uint32_t pictureOffset);
+void LoadPictures(pc::Machine& pc, state::AppState& state, uint32_t pictureOffset);
 
 }  // namespace voxar::ui

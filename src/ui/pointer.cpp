@@ -36,7 +36,7 @@ void LoadPointerShape(state::AppState& state) {
                 kArrow[row][column] == '#' ? kDrawn : 0;
 }
 
-void DrawPointer(pc::Pc& pc, state::AppState& state, int16_t x, int16_t y) {
+void DrawPointer(pc::Machine& pc, state::AppState& state, int16_t x, int16_t y) {
     const uint16_t at = ScreenOffset(x, y);
     if (!FitsWhole(x, y)) {
         state.PointerImage[0] =
@@ -58,7 +58,7 @@ void DrawPointer(pc::Pc& pc, state::AppState& state, int16_t x, int16_t y) {
             pc, work::kSegment, static_cast<uint16_t>(work::kPointerSaveUnder + i)));
 }
 
-void RemovePointer(pc::Pc& pc, const state::AppState& state, int16_t x, int16_t y) {
+void RemovePointer(pc::Machine& pc, const state::AppState& state, int16_t x, int16_t y) {
     const uint16_t at = ScreenOffset(x, y);
     if (!FitsWhole(x, y)) {
         machine::FarWriteByte(pc, state::segments::kScreen, at, state.PointerImage[0]);

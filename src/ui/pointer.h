@@ -4,7 +4,7 @@
 // (bytes 0..87) and the shape (bytes 88..175), row after row, 8 bytes a row.
 #include <cstdint>
 
-#include "pc/pc.h"
+#include "pc/machine.h"
 #include "state/app_state.h"
 
 namespace voxar::ui {
@@ -23,9 +23,9 @@ void LoadPointerShape(state::AppState& state);
 
 // Saves what lies under the pointer at (x, y) of the screen and draws it there: the whole arrow
 // when it fits (x < 313, y < 190), else the single pixel at (x, y) in colour 255.
-void DrawPointer(pc::Pc& pc, state::AppState& state, int16_t x, int16_t y);
+void DrawPointer(pc::Machine& pc, state::AppState& state, int16_t x, int16_t y);
 
 // Puts back what DrawPointer saved at the same (x, y).
-void RemovePointer(pc::Pc& pc, const state::AppState& state, int16_t x, int16_t y);
+void RemovePointer(pc::Machine& pc, const state::AppState& state, int16_t x, int16_t y);
 
 }  // namespace voxar::ui

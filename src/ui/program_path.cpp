@@ -15,7 +15,7 @@ constexpr uint16_t kCountWordBytes = 2;
 
 }  // namespace
 
-std::string ProgramPath(pc::Pc& pc) {
+std::string ProgramPath(pc::Machine& pc) {
     machine::RegisterBlock r;
     r.AX = kGetPsp;
     r.NumberOrFlags = kDos;

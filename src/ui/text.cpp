@@ -8,7 +8,7 @@
 
 namespace voxar::ui {
 
-void DrawText(pc::Pc& pc, std::string_view text, uint16_t x, uint16_t y, uint16_t colour,
+void DrawText(pc::Machine& pc, std::string_view text, uint16_t x, uint16_t y, uint16_t colour,
               uint16_t scale, uint16_t surface) {
     // The font renderer reads a zero-terminated string from conventional memory.
     const size_t length = std::min(text.size(), kDrawTextMaxLength);

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "pc/pc.h"
+#include "pc/machine.h"
 
 namespace voxar::ui {
 
@@ -14,7 +14,7 @@ inline constexpr size_t kDrawTextMaxLength = 255;
 // (the screen A000h or a picture buffer): only the glyph pixels are written, in colour, each
 // glyph column scale pixels wide and every character 4 x scale pixels apart. Character codes go
 // to the font unchanged; a code 0 ends the text; scale 0 draws nothing; nothing is clipped.
-void DrawText(pc::Pc& pc, std::string_view text, uint16_t x, uint16_t y, uint16_t colour,
+void DrawText(pc::Machine& pc, std::string_view text, uint16_t x, uint16_t y, uint16_t colour,
               uint16_t scale, uint16_t surface);
 
 }  // namespace voxar::ui

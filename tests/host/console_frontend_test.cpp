@@ -11,7 +11,8 @@ namespace {
 TEST(ConsoleFrontend, RunsTheProgramToItsExitCodeWithoutHoardingSamples) {
     pc::Pc pc;
     ConsoleFrontend frontend(pc);
-    int status = RunProgram(pc, frontend, [](pc::Pc& m) {
+    int status = RunProgram(pc, frontend, [&pc](pc::Machine&) {
+        pc::Pc& m = pc;  // the test program looks at the whole machine
         while (m.retraces() < 3)
             m.advance(1000);
         m.sound().render_to(m.now());

@@ -2,6 +2,7 @@
 // what reaches the keyboard and mouse drivers, the captures and the exit status.
 #include <gtest/gtest.h>
 #include <sndfile.h>
+#include <functional>
 
 #include <algorithm>
 #include <cstdio>
@@ -33,11 +34,16 @@ std::string ReadBack(std::FILE* file) {
     return text;
 }
 
-RunResult RunScript(pc::Pc& pc, const std::string& script, const Program& program,
+// The test programs look at the whole machine (its clock, its keyboard), which a real program is
+// never handed: they get the Pc they run on.
+using TestProgram = std::function<void(pc::Pc&)>;
+
+RunResult RunScript(pc::Pc& pc, const std::string& script, const TestProgram& program,
                     HeadlessCaptures captures = {}) {
     std::FILE* out = std::tmpfile();
     std::FILE* err = std::tmpfile();
-    ScriptedRun run = RunScripted(pc, script, program, std::move(captures), {out, err, "voxar"});
+    ScriptedRun run = RunScripted(pc, script, [&](pc::Machine&) { program(pc); },
+                                  std::move(captures), {out, err, "voxar"});
     EXPECT_FALSE(run.script_error.has_value()) << run.script_error->message;
     RunResult result;
     result.status = run.status;
@@ -236,7 +242,7 @@ TEST(HeadlessRun, ExitStatusFollowsHowTheRunEnded) {
     struct Case {
         const char* name;
         const char* script;
-        Program program;
+        TestProgram program;
         int status;
         bool program_ran;
     };

@@ -147,7 +147,7 @@ TEST_F(FlatMachine, RangesOutsideMemoryAreOneFaultAndDoNothing) {
 
 struct RowCase {
     const char* name;
-    void (*operation)(pc::Pc&, FlatAddress, FlatAddress, uint32_t, uint32_t, uint32_t);
+    void (*operation)(pc::Machine&, FlatAddress, FlatAddress, uint32_t, uint32_t, uint32_t);
     const char* destination;  // 12 bytes after the call
 };
 

@@ -6,6 +6,7 @@
 
 #include "machine/retrace.h"
 #include "pc/bios_data_area.h"
+#include "pc/pc.h"
 #include "pc/vga.h"
 
 namespace voxar::machine {

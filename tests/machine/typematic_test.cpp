@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "machine/typematic.h"
+#include "pc/pc.h"
 
 namespace voxar::machine {
 namespace {

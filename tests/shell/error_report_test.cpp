@@ -27,5 +27,29 @@ TEST(ErrorReport, TheLastFailureIsShownAtTheNextTurnOfTheLoopAndClearedAtTheOneA
     EXPECT_EQ(cleared, "");
 }
 
+// What the program installs on the machine goes with it: afterwards a fault reaches no report of a
+// state record that no longer exists, and the host's quit query gets the default handler's answer.
+TEST(ErrorReport, TheReportAndTheQuitHookLeaveTheMachineWhenTheProgramEnds) {
+    pc::Pc pc(VoxarConfig());
+    const pc::FarPointer break_vector = pc.cpu().vector(0x23);
+    auto ask_host_query = [&pc] {
+        pc::Registers r;
+        r.ax = 0x5651;
+        pc.call_routine(pc.cpu().vector(0x23), r);
+        return r.ax;
+    };
+    bool sink_while_running = false;
+    uint16_t answer_while_running = 0;
+    RunInProcess(pc, {{"wait idle\n" + ClickDevice(2), [&](pc::Pc& m) {
+                           sink_while_running = m.faults().has_sink();
+                           answer_while_running = ask_host_query();
+                       }}});
+    EXPECT_TRUE(sink_while_running);
+    EXPECT_EQ(answer_while_running, 1);  // a song exists on AdLib
+    EXPECT_FALSE(pc.faults().has_sink());
+    EXPECT_EQ(pc.cpu().vector(0x23), break_vector);
+    EXPECT_EQ(ask_host_query(), 0x5651);
+}
+
 }  // namespace
 }  // namespace voxar::shell::testing

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "machine/flat_memory.h"
+#include "pc/pc.h"
 #include "song/song_model.h"
 
 namespace voxar::song {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "pc/pc.h"
 #include "ui/program_path.h"
 
 namespace voxar::ui {
