@@ -5,14 +5,13 @@
 
 #include "machine/interrupt_call.h"
 #include "machine/service_memory.h"
+#include "pc/dos_functions.h"
+#include "pc/unwind.h"
 
 namespace voxar::machine {
 
 namespace {
-constexpr uint8_t kDosInterrupt = 0x21;
-constexpr uint16_t kWriteHandle = 0x4000;
 constexpr uint16_t kStandardOutput = 1;
-constexpr uint16_t kTerminate = 0x4C00;
 }  // namespace
 
 void PrintText(pc::Machine& pc, std::string_view text) {
@@ -23,12 +22,12 @@ void PrintText(pc::Machine& pc, std::string_view text) {
                                static_cast<uint16_t>(service_memory::kTextBuffer + i),
                                static_cast<uint8_t>(text[i]));
         RegisterBlock r;
-        r.AX = kWriteHandle;
+        r.AX = pc::DosAx(pc::DosFunction::kWrite);
         r.BX = kStandardOutput;
         r.CX = static_cast<uint16_t>(piece);
         r.DS = service_memory::kSegment;
         r.DX = service_memory::kTextBuffer;
-        r.NumberOrFlags = kDosInterrupt;
+        r.NumberOrFlags = pc::kDosInterrupt;
         CallInterrupt(pc, r);
         text.remove_prefix(piece);
     }
@@ -42,9 +41,10 @@ void PrintLine(pc::Machine& pc, std::string_view text) {
 
 void EndProgram(pc::Machine& pc, uint8_t exitCode) {
     RegisterBlock r;
-    r.AX = static_cast<uint16_t>(kTerminate | exitCode);
-    r.NumberOrFlags = kDosInterrupt;
+    r.AX = pc::DosAx(pc::DosFunction::kTerminate, exitCode);
+    r.NumberOrFlags = pc::kDosInterrupt;
     CallInterrupt(pc, r);
+    throw pc::ProgramExited{exitCode};  // not reached: DOS ends the program
 }
 
 }  // namespace voxar::machine

@@ -14,8 +14,9 @@ void PrintText(pc::Machine& pc, std::string_view text);
 // The text followed by CR LF.
 void PrintLine(pc::Machine& pc, std::string_view text);
 
-// Interrupt 21h function 4Ch with the exit code in AL. DOS does not return: the emulated DOS
-// ends the program by throwing pc::ProgramExited, which callers let pass.
-void EndProgram(pc::Machine& pc, uint8_t exitCode);
+// Interrupt 21h function 4Ch with the exit code in AL: the one way the program ends itself. DOS
+// does not return: the emulated DOS ends the program by throwing pc::ProgramExited, which
+// callers let pass.
+[[noreturn]] void EndProgram(pc::Machine& pc, uint8_t exitCode);
 
 }  // namespace voxar::machine

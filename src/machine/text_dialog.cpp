@@ -2,6 +2,7 @@
 
 #include "machine/dos_text.h"
 #include "machine/interrupt_call.h"
+#include "machine/trim_blanks.h"
 
 namespace voxar::machine {
 
@@ -12,14 +13,6 @@ constexpr uint8_t kBiosKeyboard = 0x16;
 constexpr uint16_t kWaitForKey = 0x0000;
 constexpr uint16_t kAnswerOk = 1;
 constexpr uint16_t kAnswerCancel = 2;
-
-std::string_view TrimBlanks(std::string_view s) {
-    while (!s.empty() && s.front() == ' ')
-        s.remove_prefix(1);
-    while (!s.empty() && s.back() == ' ')
-        s.remove_suffix(1);
-    return s;
-}
 
 uint8_t WaitForKey(pc::Machine& pc) {
     RegisterBlock r;

@@ -9,9 +9,11 @@
 // delete, 42h seek, 47h current directory, 4Eh/4Fh find first/next, 56h rename.
 // Standard output and error go to the host (CR LF written as LF). The program's PSP points at
 // its environment block: the strings, an empty one, the word 1, then the program's path.
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -36,13 +38,43 @@ class Dos {
     uint16_t psp_segment() const { return kPspSegment; }
 
   private:
+    using Handler = void (Dos::*)(Registers&);
+    using FunctionTable = std::array<Handler, 256>;  // by AH; empty: not offered
+    static const FunctionTable& functions();
+
     void service(Registers& regs);
     void write_text(int handle, const std::string& bytes);
     void build_environment();
-    void file_service(Registers& regs);
     std::string read_asciiz(uint16_t segment, uint16_t offset) const;
     void fill_dta(const DosDirectoryEntry& entry);
-    void find_next(Registers& regs, uint16_t search);
+    void next_entry(Registers& regs, uint16_t search);
+    static void finish(Registers& regs, const DosFiles::Result& result);
+    std::span<uint8_t> transfer_buffer(const Registers& regs);  // CX bytes at DS:DX, or empty
+
+    // The functions, one each (dos_functions.h names them).
+    void write_character(Registers& regs);
+    void write_string(Registers& regs);
+    void select_drive(Registers& regs);
+    void current_drive(Registers& regs);
+    void set_dta(Registers& regs);
+    void set_vector(Registers& regs);
+    void get_dta(Registers& regs);
+    void version(Registers& regs);
+    void get_vector(Registers& regs);
+    void change_directory(Registers& regs);
+    void create(Registers& regs);
+    void open(Registers& regs);
+    void close(Registers& regs);
+    void read(Registers& regs);
+    void write(Registers& regs);
+    void remove(Registers& regs);
+    void seek(Registers& regs);
+    void current_directory(Registers& regs);
+    void terminate(Registers& regs);
+    void find_first(Registers& regs);
+    void find_next(Registers& regs);
+    void rename(Registers& regs);
+    void get_psp(Registers& regs);
 
     struct Search {
         std::vector<DosDirectoryEntry> entries;

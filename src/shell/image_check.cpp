@@ -4,7 +4,9 @@
 
 #include <string>
 
-#include "pc/unwind.h"
+#include "machine/dos_text.h"
+#include "machine/interrupt_call.h"
+#include "pc/dos_functions.h"
 #include "ui/program_image/program_image.h"
 #include "ui/program_path.h"
 
@@ -15,8 +17,13 @@ namespace {
 constexpr uint16_t kChunk = 0x8000;
 constexpr uint16_t kMessageOffset = 0x0400;  // in the program data segment, past the toolkit's
 
-pc::Registers Dos(pc::Machine& pc, pc::Registers r) {
-    pc.cpu().interrupt(0x21, r);
+using pc::DosAx;
+using pc::DosFunction;
+constexpr uint16_t kStandardError = 2;
+
+machine::RegisterBlock Dos(pc::Machine& pc, machine::RegisterBlock r) {
+    r.NumberOrFlags = pc::kDosInterrupt;
+    machine::CallInterrupt(pc, r);
     return r;
 }
 
@@ -25,14 +32,12 @@ pc::Registers Dos(pc::Machine& pc, pc::Registers r) {
     for (size_t i = 0; i < text.size(); ++i)
         pc.memory().write8(state::segments::kProgramData, static_cast<uint16_t>(kMessageOffset + i),
                            static_cast<uint8_t>(text[i]));
-    pc::Registers r;
-    r.ax = 0x4000, r.bx = 2, r.cx = static_cast<uint16_t>(text.size());
-    r.ds = state::segments::kProgramData, r.dx = kMessageOffset;
+    machine::RegisterBlock r;
+    r.AX = DosAx(DosFunction::kWrite), r.BX = kStandardError;
+    r.CX = static_cast<uint16_t>(text.size());
+    r.DS = state::segments::kProgramData, r.DX = kMessageOffset;
     Dos(pc, r);
-    r = {};
-    r.ax = 0x4C01;
-    Dos(pc, r);
-    throw pc::ProgramExited{1};  // not reached: DOS ends the program
+    machine::EndProgram(pc, 1);
 }
 
 }  // namespace
@@ -42,29 +47,31 @@ void CheckProgramImage(pc::Machine& pc, const state::AppState& state) {
     for (size_t i = 0; i <= path.size(); ++i)
         pc.memory().write8(state::segments::kProgramData, static_cast<uint16_t>(kMessageOffset + i),
                            i < path.size() ? static_cast<uint8_t>(path[i]) : 0);
-    pc::Registers r;
-    r.ax = 0x3D00, r.ds = state::segments::kProgramData, r.dx = kMessageOffset;
-    pc::Registers open = Dos(pc, r);
-    if (open.carry()) Refuse(pc, path);
-    uint16_t handle = open.ax;
+    machine::RegisterBlock r;
+    r.AX = DosAx(DosFunction::kOpen, pc::kOpenRead);
+    r.DS = state::segments::kProgramData, r.DX = kMessageOffset;
+    machine::RegisterBlock open = Dos(pc, r);
+    if (open.Carry()) Refuse(pc, path);
+    uint16_t handle = open.AX;
 
     // Read the file through the scratch buffer and check everything after the stub.
     uLong crc = crc32(0L, Z_NULL, 0);
     uint64_t at = 0;
     for (;;) {
         r = {};
-        r.ax = 0x3F00, r.bx = handle, r.cx = kChunk, r.ds = state.BackBufferSegment, r.dx = 0;
-        pc::Registers got = Dos(pc, r);
-        if (got.carry()) Refuse(pc, path);
-        if (got.ax == 0) break;
-        auto bytes = pc.memory().view(pc::Memory::linear(state.BackBufferSegment, 0), got.ax);
+        r.AX = DosAx(DosFunction::kRead), r.BX = handle, r.CX = kChunk;
+        r.DS = state.BackBufferSegment, r.DX = 0;
+        machine::RegisterBlock got = Dos(pc, r);
+        if (got.Carry()) Refuse(pc, path);
+        if (got.AX == 0) break;
+        auto bytes = pc.memory().view(pc::Memory::linear(state.BackBufferSegment, 0), got.AX);
         uint64_t skip =
-            at < ui::kPictureOffset ? std::min<uint64_t>(ui::kPictureOffset - at, got.ax) : 0;
+            at < ui::kPictureOffset ? std::min<uint64_t>(ui::kPictureOffset - at, got.AX) : 0;
         crc = crc32(crc, bytes.data() + skip, static_cast<uInt>(bytes.size() - skip));
-        at += got.ax;
+        at += got.AX;
     }
     r = {};
-    r.ax = 0x3E00, r.bx = handle;
+    r.AX = DosAx(DosFunction::kClose), r.BX = handle;
     Dos(pc, r);
     if (at <= ui::kPictureOffset || static_cast<uint32_t>(crc) != ui::ProgramImageChecksum())
         Refuse(pc, path);

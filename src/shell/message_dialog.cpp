@@ -2,9 +2,11 @@
 
 #include <string>
 
+#include "machine/dos_text.h"
 #include "machine/memory_manager.h"
 #include "machine/rectangles.h"
-#include "pc/unwind.h"
+#include "machine/trim_blanks.h"
+#include "machine/video_mode.h"
 #include "ui/events.h"
 #include "ui/screen_layout.h"
 #include "ui/text.h"
@@ -30,20 +32,6 @@ void DrawCentred(pc::Machine& pc, std::string_view text, int y) {
                  state::segments::kScreen);
 }
 
-std::string_view Trimmed(std::string_view s) {
-    while (!s.empty() && s.front() == ' ')
-        s.remove_prefix(1);
-    while (!s.empty() && s.back() == ' ')
-        s.remove_suffix(1);
-    return s;
-}
-
-void SetVideoMode(pc::Machine& pc, uint8_t mode) {
-    pc::Registers r;
-    r.ax = mode;
-    pc.cpu().interrupt(0x10, r);
-}
-
 }  // namespace
 
 uint16_t MessageDialog(pc::Machine& pc, state::AppState& state, std::string_view title,
@@ -66,7 +54,7 @@ uint16_t MessageDialog(pc::Machine& pc, state::AppState& state, std::string_view
         size_t start = static_cast<size_t>(i) * layout::kDialogLineCharacters;
         std::string_view slice =
             start < message.size() ? message.substr(start, layout::kDialogLineCharacters) : "";
-        slice = Trimmed(slice);
+        slice = machine::TrimBlanks(slice);
         if (!slice.empty()) DrawCentred(pc, slice, first_y + 6 * i);
     }
 
@@ -91,12 +79,9 @@ uint16_t MessageDialog(pc::Machine& pc, state::AppState& state, std::string_view
 void ConfirmQuit(pc::Machine& pc, state::AppState& state) {
     if (MessageDialog(pc, state, "VOXAREL 2.4", "ARE YOU SURE ?") != kAnswerOk) return;
     machine::StopFlatMemory(pc, state.Memory);
-    SetVideoMode(pc, 0x06);
-    SetVideoMode(pc, 0x03);
-    pc::Registers r;
-    r.ax = 0x4C00;
-    pc.cpu().interrupt(0x21, r);
-    throw pc::ProgramExited{0};  // not reached: DOS ends the program
+    machine::SetVideoMode(pc, 0x06);
+    machine::SetVideoMode(pc, 0x03);
+    machine::EndProgram(pc, 0);
 }
 
 }  // namespace voxar::shell

@@ -5,6 +5,7 @@
 #include "machine/memory_manager.h"
 #include "machine/text_dialog.h"
 #include "machine/typematic.h"
+#include "machine/video_mode.h"
 #include "screens/meters.h"
 #include "screens/status_panel.h"
 #include "shell/error_report.h"
@@ -21,12 +22,6 @@ namespace voxar::shell {
 namespace {
 
 constexpr const char* kWelcome = "WELCOME INTO THE ULTIMATE SHIP EDITOR FOR SPEAKER/ADLIB/SBPRO.";
-
-void SetVideoMode(pc::Machine& pc, uint8_t mode) {
-    pc::Registers r;
-    r.ax = mode;
-    pc.cpu().interrupt(0x10, r);
-}
 
 }  // namespace
 
@@ -46,7 +41,7 @@ void RunVoxar(pc::Machine& pc) {
     // the buffer segments, the note tables) are the state record's own.
     machine::SetFastTypematic(pc);  // its result does not matter
 
-    SetVideoMode(pc, 0x13);
+    machine::SetVideoMode(pc, 0x13);
     ui::LoadPictures(pc, state, ui::kPictureOffset);  // resets the mouse on the way
     screens::CaptureMeterRamp(state);
     ui::LoadPointerShape(state);

@@ -4,19 +4,21 @@
 
 #include "machine/far_memory.h"
 #include "machine/interrupt_call.h"
+#include "pc/dos_functions.h"
 #include "ui/work_buffers.h"
 
 namespace voxar::ui {
 
 namespace {
 
-constexpr uint8_t kDos = 0x21;
-constexpr uint16_t kOpenReadWriteDenyNone = 0x3D42;
-constexpr uint16_t kCreateNormal = 0x3C00;
-constexpr uint16_t kClose = 0x3E00;
-constexpr uint16_t kRead = 0x3F00;
-constexpr uint16_t kWrite = 0x4000;
-constexpr uint16_t kSeekFromStart = 0x4200;
+using pc::DosAx;
+using pc::DosFunction;
+constexpr uint16_t kOpenReadWriteDenyNone = DosAx(DosFunction::kOpen, pc::kOpenReadWriteDenyNone);
+constexpr uint16_t kCreateNormal = DosAx(DosFunction::kCreate);
+constexpr uint16_t kClose = DosAx(DosFunction::kClose);
+constexpr uint16_t kRead = DosAx(DosFunction::kRead);
+constexpr uint16_t kWrite = DosAx(DosFunction::kWrite);
+constexpr uint16_t kSeekFromStart = DosAx(DosFunction::kSeek, 0);
 constexpr uint16_t kFileNotFound = 2;
 
 machine::RegisterBlock Dos(pc::Machine& pc, uint16_t ax, uint16_t bx, uint16_t cx, uint16_t ds,
@@ -27,7 +29,7 @@ machine::RegisterBlock Dos(pc::Machine& pc, uint16_t ax, uint16_t bx, uint16_t c
     r.CX = cx;
     r.DX = dx;
     r.DS = ds;
-    r.NumberOrFlags = kDos;
+    r.NumberOrFlags = pc::kDosInterrupt;
     machine::CallInterrupt(pc, r);
     return r;
 }

@@ -2,13 +2,12 @@
 
 #include "machine/far_memory.h"
 #include "machine/interrupt_call.h"
+#include "pc/dos_functions.h"
 
 namespace voxar::ui {
 
 namespace {
 
-constexpr uint8_t kDos = 0x21;
-constexpr uint16_t kGetPsp = 0x6200;
 constexpr uint16_t kPspEnvironmentSegment = 0x2C;
 constexpr uint32_t kEnvironmentMaxBytes = 0x8000;  // DOS keeps an environment below 32 KB
 constexpr uint16_t kCountWordBytes = 2;
@@ -17,8 +16,8 @@ constexpr uint16_t kCountWordBytes = 2;
 
 std::string ProgramPath(pc::Machine& pc) {
     machine::RegisterBlock r;
-    r.AX = kGetPsp;
-    r.NumberOrFlags = kDos;
+    r.AX = pc::DosAx(pc::DosFunction::kGetPsp);
+    r.NumberOrFlags = pc::kDosInterrupt;
     machine::CallInterrupt(pc, r);
     const uint16_t environment = machine::FarReadWord(pc, r.BX, kPspEnvironmentSegment);
     auto byte_at = [&](uint32_t at) {
