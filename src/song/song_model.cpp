@@ -22,13 +22,15 @@ void ClearSong(pc::Machine& pc, state::AppState& state) {
     // pattern data beyond the first 64 KB is left as it is.
     machine::FlatFillDwords(pc, state.Memory.PatternAreaAddress, 0, 16384);
     machine::FlatFillDwords(pc, state.Memory.SongAddress, 0, 16384);
-    state.CurrentPosition = 0;
-    state.SongLength = 1;
-    state.CurrentPattern = 0;
-    state.PatternCount = 1;
-    state.RestartPosition = 0;
-    state.TrackClipboard = 0;
-    state.TimerDivisor = 0x428F;
+    // The song variables go back to their start values, which the state record alone holds.
+    const state::AppState start;
+    state.CurrentPosition = start.CurrentPosition;
+    state.SongLength = start.SongLength;
+    state.CurrentPattern = start.CurrentPattern;
+    state.PatternCount = start.PatternCount;
+    state.RestartPosition = start.RestartPosition;
+    state.TrackClipboard = start.TrackClipboard;
+    state.TimerDivisor = start.TimerDivisor;
 }
 
 void OptimizeInstruments(pc::Machine& pc, const state::AppState& state) {
