@@ -5,8 +5,8 @@
 
 #include "host/host_options.h"
 #include "host/launch.h"
+#include "shell/voxar_machine.h"
 #include "shell/voxar_program.h"
-#include "ui/program_image/program_image.h"
 #ifdef VOXAR_DESKTOP_FRONTEND
 #include "host/sdl/window_run.h"
 #endif
@@ -17,14 +17,7 @@ int main(int argc, char** argv) {
     host::ParsedOptions parsed = host::ParseHostOptions(argc, argv, request, std::cout, std::cerr);
     if (!parsed.options) return parsed.exit_status;
 
-    pc::PcConfig config = host::ApplyMachineOptions(*parsed.options);
-    // The program's own file, with its pictures, sits on a drive of its own; the program finds it
-    // through the path DOS gives it, so it starts from any directory.
-    auto image = ui::ProgramImage();
-    config.program_image.assign(image.begin(), image.end());
-    config.program_image_name = shell::kProgramImageName;
-    config.program_path =
-        std::string(1, config.program_image_drive) + ":\\" + shell::kProgramImageName;
+    pc::PcConfig config = shell::VoxarMachineConfig(host::ApplyMachineOptions(*parsed.options));
     config.host_current_directory = std::filesystem::current_path().string();
     host::WindowedRun windowed;
 #ifdef VOXAR_DESKTOP_FRONTEND

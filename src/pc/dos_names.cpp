@@ -18,14 +18,23 @@ char Upper(char c) {
     return static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
 }
 
+// A name at its first dot: the base before it, the extension after it (a second dot stays in
+// the extension, for the callers to refuse).
+struct NameParts {
+    std::string_view base, ext;
+    bool has_dot = false;
+};
+NameParts Split(std::string_view name) {
+    size_t dot = name.find('.');
+    if (dot == std::string_view::npos) return {name, {}, false};
+    return {name.substr(0, dot), name.substr(dot + 1), true};
+}
+
 }  // namespace
 
 std::optional<std::string> Normalize(std::string_view name) {
     if (name == "." || name == "..") return std::string(name);
-    size_t dot = name.find('.');
-    std::string_view base = name.substr(0, dot);
-    std::string_view ext =
-        dot == std::string_view::npos ? std::string_view{} : name.substr(dot + 1);
+    const auto [base, ext, has_dot] = Split(name);
     if (ext.find('.') != std::string_view::npos) return std::nullopt;
     if (base.empty()) return std::nullopt;
     std::string out;
@@ -47,12 +56,9 @@ std::optional<std::string> Normalize(std::string_view name) {
 
 std::optional<std::string> AsDosName(std::string_view host_name) {
     if (host_name == "." || host_name == "..") return std::string(host_name);
-    size_t dot = host_name.find('.');
-    std::string_view base = host_name.substr(0, dot);
-    std::string_view ext =
-        dot == std::string_view::npos ? std::string_view{} : host_name.substr(dot + 1);
+    const auto [base, ext, has_dot] = Split(host_name);
     if (base.empty() || base.size() > 8 || ext.size() > 3) return std::nullopt;
-    if (dot != std::string_view::npos && ext.empty()) return std::nullopt;  // "NAME." is not kept
+    if (has_dot && ext.empty()) return std::nullopt;  // "NAME." is not kept
     std::optional<std::string> normalized = Normalize(host_name);
     if (!normalized) return std::nullopt;
     // Lower and upper case are one name to DOS: a host name in mixed case still maps.
@@ -66,15 +72,11 @@ FcbName ToFcb(std::string_view dos_name) {
         std::copy(dos_name.begin(), dos_name.end(), fcb.begin());
         return fcb;
     }
-    size_t dot = dos_name.find('.');
-    std::string_view base = dos_name.substr(0, dot);
+    const auto [base, ext, has_dot] = Split(dos_name);
     for (size_t i = 0; i < base.size() && i < 8; ++i)
         fcb[i] = base[i];
-    if (dot != std::string_view::npos) {
-        std::string_view ext = dos_name.substr(dot + 1);
-        for (size_t i = 0; i < ext.size() && i < 3; ++i)
-            fcb[8 + i] = ext[i];
-    }
+    for (size_t i = 0; i < ext.size() && i < 3; ++i)
+        fcb[8 + i] = ext[i];
     return fcb;
 }
 

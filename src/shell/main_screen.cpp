@@ -73,6 +73,11 @@ void ShowSongFields(pc::Machine& pc, const state::AppState& state) {
         ShowPanelValue(pc, state, row);
 }
 
+// One step of a field inside [low, high]: up adds one, down takes one away.
+void StepField(int16_t& field, bool up, int low, int high) {
+    field = static_cast<int16_t>(up ? std::min(field + 1, high) : std::max(field - 1, low));
+}
+
 // Applies one step of the arrow's change and shows what it touched. False when the row does not
 // act in the current state (and so does not repeat either).
 bool ApplyFieldChange(pc::Machine& pc, state::AppState& state, int row, int arrow) {
@@ -82,13 +87,7 @@ bool ApplyFieldChange(pc::Machine& pc, state::AppState& state, int row, int arro
     if (row == screens::kVoicesRow && song) return false;
     switch (row) {
         case screens::kPositionRow:
-            if (up) {
-                state.CurrentPosition = static_cast<int16_t>(
-                    std::min({state.CurrentPosition + 1, 255, state.SongLength - 1}));
-            } else {
-                state.CurrentPosition =
-                    static_cast<int16_t>(std::max(state.CurrentPosition - 1, 0));
-            }
+            StepField(state.CurrentPosition, up, 0, std::min(255, state.SongLength - 1));
             ShowPanelValue(pc, state, screens::kPositionRow);
             FollowOrderList(pc, state);
             return true;
@@ -112,9 +111,7 @@ bool ApplyFieldChange(pc::Machine& pc, state::AppState& state, int row, int arro
             }
             return true;
         case screens::kPatternRow:
-            state.CurrentPattern =
-                static_cast<int16_t>(up ? std::min(state.CurrentPattern + 1, state.PatternCount - 1)
-                                        : std::max(state.CurrentPattern - 1, 0));
+            StepField(state.CurrentPattern, up, 0, state.PatternCount - 1);
             ShowPanelValue(pc, state, screens::kPatternRow);
             SetOrderEntry(pc, state, state.CurrentPosition, state.CurrentPattern);
             return true;
@@ -145,26 +142,19 @@ bool ApplyFieldChange(pc::Machine& pc, state::AppState& state, int row, int arro
             }
             return true;
         case screens::kRestartRow:
-            state.RestartPosition =
-                static_cast<int16_t>(up ? std::min(state.RestartPosition + 1, state.SongLength - 1)
-                                        : std::max(state.RestartPosition - 1, 0));
+            StepField(state.RestartPosition, up, 0, state.SongLength - 1);
             ShowPanelValue(pc, state, screens::kRestartRow);
             return true;
         case screens::kInstrumentRow:
-            state.CurrentInstrument = static_cast<int16_t>(
-                up ? std::min(state.CurrentInstrument + 1, static_cast<int>(state.InstrumentCount))
-                   : std::max(state.CurrentInstrument - 1, 0));
+            StepField(state.CurrentInstrument, up, 0, state.InstrumentCount);
             ShowPanelValue(pc, state, screens::kInstrumentRow);
             screens::ShowNameField(pc, state);
             return true;
         case screens::kInstrumentCountRow:
+            StepField(state.InstrumentCount, up, 0, 256);
             if (up) {
-                state.InstrumentCount =
-                    static_cast<int16_t>(std::min(state.InstrumentCount + 1, 256));
                 ShowPanelValue(pc, state, screens::kInstrumentCountRow);
             } else {
-                state.InstrumentCount =
-                    static_cast<int16_t>(std::max(state.InstrumentCount - 1, 0));
                 state.CurrentInstrument = std::min(state.CurrentInstrument, state.InstrumentCount);
                 ShowPanelValue(pc, state, screens::kInstrumentCountRow);
                 ShowPanelValue(pc, state, screens::kInstrumentRow);
@@ -172,8 +162,7 @@ bool ApplyFieldChange(pc::Machine& pc, state::AppState& state, int row, int arro
             }
             return true;
         case screens::kVoicesRow:
-            state.FmVoices = static_cast<int16_t>(up ? std::min(state.FmVoices + 1, 32)
-                                                     : std::max(state.FmVoices - 1, 1));
+            StepField(state.FmVoices, up, 1, 32);
             ShowPanelValue(pc, state, screens::kVoicesRow);
             return true;
         default:

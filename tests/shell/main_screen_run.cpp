@@ -10,8 +10,8 @@
 #include "host/run_program.h"
 #include "host/script.h"
 #include "pc/unwind.h"
+#include "shell/voxar_machine.h"
 #include "shell/voxar_program.h"
-#include "ui/program_image/program_image.h"
 
 namespace voxar::shell::testing {
 
@@ -70,11 +70,7 @@ Screen BinaryRun::shot(const std::string& name) const {
 pc::PcConfig VoxarConfig(uint32_t xms_kb) {
     pc::PcConfig config;
     config.xms_free_kb = xms_kb;
-    auto image = ui::ProgramImage();
-    config.program_image.assign(image.begin(), image.end());
-    config.program_image_name = kProgramImageName;
-    config.program_path = std::string(1, config.program_image_drive) + ":\\" + kProgramImageName;
-    return config;
+    return VoxarMachineConfig(config);
 }
 
 namespace {
