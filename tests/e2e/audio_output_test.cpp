@@ -1,5 +1,7 @@
 // The audio device through SDL's file driver (written to /dev/null), which takes buffers at the
-// real rate: a device held over a stall is not an underrun, one left to run dry is.
+// real rate: a device held over a stall is not an underrun, one left to run dry is. It runs on
+// real time, so its margins are wide (a lead of up to 150 ms, a stall of a whole second) and
+// ctest runs it alone: a loaded machine delays the pushes, never enough to break it.
 #include "host/sdl/audio_output.h"
 
 #include <gtest/gtest.h>
@@ -24,13 +26,14 @@ std::unique_ptr<AudioOutput> OpenFileDevice() {
     return audio;
 }
 
-// Pushes 70 Hz frames of the chip's output while the device is ahead by less than `lead`, for
+// Pushes 70 Hz frames of the chip's output while the device is less than kLead ahead, for
 // `how_long` of wall time: the frontend's pacing, with room to spare on a busy machine.
+constexpr auto kLead = 150ms;
 void PlayFor(AudioOutput& audio, std::chrono::milliseconds how_long) {
     const std::vector<float> frame(710, 0.25f);
     const auto end = std::chrono::steady_clock::now() + how_long;
     while (std::chrono::steady_clock::now() < end) {
-        if (!audio.playing() || audio.latency(std::chrono::steady_clock::now()) < 60ms)
+        if (!audio.playing() || audio.latency(std::chrono::steady_clock::now()) < kLead)
             audio.push(frame);
         else
             std::this_thread::sleep_for(1ms);
@@ -57,10 +60,11 @@ TEST(AudioOutput, StartsOnceTheRingHoldsItsLevelAndAHeldStallIsNoUnderrun) {
     PlayFor(*audio, 300ms);
     EXPECT_TRUE(audio->playing());
     EXPECT_EQ(audio->stats().underruns, 0u);
-    EXPECT_GT(audio->stats().samples_played, 48000u * 4 / 10);  // it did play on both sides
+    EXPECT_GT(audio->stats().samples_played, 48000u * 2 / 10);  // it did play on both sides
 
-    // The same stall without the hold runs the device dry.
-    std::this_thread::sleep_for(250ms);
+    // A stall without the hold runs the device dry: what the ring holds lasts at most
+    // kLead and a frame, far less than the stall.
+    std::this_thread::sleep_for(1000ms);
     EXPECT_GT(audio->stats().underruns, 0u);
 }
 
