@@ -1,5 +1,6 @@
 #include "host/headless_frontend.h"
 
+#include <cinttypes>
 #include <type_traits>
 #include <utility>
 
@@ -29,7 +30,7 @@ void HeadlessFrontend::before_program() {
 }
 
 void HeadlessFrontend::on_retrace(uint64_t index) {
-    if (captures_.audio) captures_.audio->take(pc_.sound(), pc_.now());
+    check_captures();
     if (idle_wait_) {
         if (pc_.keyboard().idle_polls() > idle_wait_->polls_at_start) {
             // The program sits waiting for input: give it one more frame to settle.
@@ -94,10 +95,46 @@ bool HeadlessFrontend::run(const Command& command) {
 }
 
 void HeadlessFrontend::fail(int line, const std::string& message) {
-    std::fprintf(output_.err, "%s: script line %d: %s\n", output_.program_name.c_str(), line,
-                 message.c_str());
+    stop("script line " + std::to_string(line) + ": " + message);
+}
+
+void HeadlessFrontend::report(const std::string& message) {
+    std::fprintf(output_.err, "%s: %s\n", output_.program_name.c_str(), message.c_str());
     failed_ = true;
+}
+
+void HeadlessFrontend::stop(const std::string& message) {
+    report(message);
     throw pc::MachineStopped{};
+}
+
+namespace {
+
+std::string FullMessage(uint64_t samples) {
+    uint64_t seconds = samples / static_cast<uint64_t>(kOutputSampleRateHz);
+    char duration[32];
+    std::snprintf(duration, sizeof duration, "%" PRIu64 ":%02u:%02u", seconds / 3600,
+                  static_cast<unsigned>(seconds / 60 % 60), static_cast<unsigned>(seconds % 60));
+    return "the WAV file is full: its 32-bit sizes hold at most " + std::to_string(samples) +
+           " samples (" + duration +
+           " at 48000 Hz), which it keeps; the capture and the run stop there";
+}
+
+}  // namespace
+
+// A failed write ends the run at once; finish() then reports it, as the file is given up.
+void HeadlessFrontend::check_captures() {
+    bool write_failed = false;
+    if (captures_.audio) {
+        WavWrite state = captures_.audio->take(pc_.sound(), pc_.now());
+        if (state == WavWrite::kFull) stop(FullMessage(captures_.audio->sample_limit()));
+        write_failed = state == WavWrite::kFailed;
+    }
+    if (captures_.opl_log && captures_.opl_log->failed()) write_failed = true;
+    if (write_failed) {
+        failed_ = true;
+        throw pc::MachineStopped{};
+    }
 }
 
 void HeadlessFrontend::on_text(pc::TextStream stream, std::string_view text) {
@@ -107,12 +144,16 @@ void HeadlessFrontend::on_text(pc::TextStream stream, std::string_view text) {
 
 int HeadlessFrontend::finish(int status) {
     pc::Tick end = pc_.now();
-    auto report = [&](const char* what) {
-        std::fprintf(output_.err, "%s: cannot write the %s\n", output_.program_name.c_str(), what);
-        failed_ = true;
-    };
-    if (captures_.audio && !captures_.audio->finish(pc_.sound(), end)) report("WAV file");
-    if (captures_.opl_log && !captures_.opl_log->finish(pc_.sound(), end)) report("OPL2 log");
+    std::string error;
+    if (captures_.audio) {
+        bool was_full = captures_.audio->full();
+        if (!captures_.audio->finish(pc_.sound(), end, error)) {
+            report(error);
+        } else if (!was_full && captures_.audio->full()) {
+            report(FullMessage(captures_.audio->sample_limit()));
+        }
+    }
+    if (captures_.opl_log && !captures_.opl_log->finish(pc_.sound(), end, error)) report(error);
     captures_.audio.reset();
     captures_.opl_log.reset();
     std::fflush(output_.out);

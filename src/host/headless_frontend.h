@@ -57,6 +57,10 @@ class HeadlessFrontend final : public HostFrontend {
     // Returns true when the command starts a wait.
     bool run(const Command& command);
     [[noreturn]] void fail(int line, const std::string& message);
+    // A capture that cannot go on ends the run, with its message, once.
+    void check_captures();
+    [[noreturn]] void stop(const std::string& message);
+    void report(const std::string& message);
 
     pc::Pc& pc_;
     std::vector<Command> commands_;
@@ -66,6 +70,7 @@ class HeadlessFrontend final : public HostFrontend {
     HeadlessCaptures captures_;
     HeadlessOutput output_;
     bool failed_ = false;
+    bool audio_reported_ = false;
 };
 
 }  // namespace voxar::host

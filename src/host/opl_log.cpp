@@ -1,18 +1,19 @@
 #include "host/opl_log.h"
 
-#include <cerrno>
 #include <cinttypes>
-#include <cstring>
+#include <cstdio>
 
 namespace voxar::host {
 
+namespace {
+// Lines are collected and written in blocks of about this many bytes.
+constexpr size_t kBlockBytes = 64 * 1024;
+}  // namespace
+
 std::optional<OplLog> OplLog::Create(const std::string& path, std::string& error) {
-    std::FILE* file = std::fopen(path.c_str(), "w");
-    if (file == nullptr) {
-        error = "cannot create " + path + ": " + std::strerror(errno);
-        return std::nullopt;
-    }
-    return OplLog(file);
+    std::optional<hostfs::Replacement> file = hostfs::Replacement::Begin(path, error);
+    if (!file) return std::nullopt;
+    return OplLog(std::move(*file));
 }
 
 void OplLog::attach(pc::Sound& sound) {
@@ -20,15 +21,24 @@ void OplLog::attach(pc::Sound& sound) {
         [this](pc::Tick tick, uint8_t reg, uint8_t value) { record(tick, reg, value); });
 }
 
-void OplLog::record(pc::Tick tick, uint8_t reg, uint8_t value) {
-    std::fprintf(file_.get(), "%" PRIu64 " %02X %02X\n", tick, reg, value);
+void OplLog::flush() {
+    if (!failed())
+        file_.append({reinterpret_cast<const uint8_t*>(pending_.data()), pending_.size()});
+    pending_.clear();
 }
 
-bool OplLog::finish(pc::Sound& sound, pc::Tick now) {
+void OplLog::record(pc::Tick tick, uint8_t reg, uint8_t value) {
+    char line[40];
+    int length = std::snprintf(line, sizeof line, "%" PRIu64 " %02X %02X\n", tick, reg, value);
+    pending_.append(line, static_cast<size_t>(length));
+    if (pending_.size() >= kBlockBytes) flush();
+}
+
+bool OplLog::finish(pc::Sound& sound, pc::Tick now, std::string& error) {
     sound.set_opl_write_observer(nullptr);
-    std::fprintf(file_.get(), "%" PRIu64 " end\n", now);
-    bool ok = std::ferror(file_.get()) == 0;
-    return std::fclose(file_.release()) == 0 && ok;
+    pending_ += std::to_string(now) + " end\n";
+    flush();
+    return file_.commit(error);
 }
 
 }  // namespace voxar::host

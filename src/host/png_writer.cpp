@@ -3,20 +3,26 @@
 #include <png.h>
 
 #include <array>
-#include <cerrno>
 #include <csetjmp>
-#include <cstdio>
-#include <cstring>
 #include <vector>
+
+#include "hostfs/replacement.h"
 
 namespace voxar::host {
 
 namespace {
 
+// The encoded file collects here; libpng calls back for every piece it makes.
+extern "C" void AppendToBuffer(png_structp png, png_bytep data, png_size_t length) {
+    auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
+    out->insert(out->end(), data, data + length);
+}
+extern "C" void NoFlush(png_structp) {}
+
 // libpng reports its errors by longjmp: this function keeps only plain data in its frame so the
 // jump skips no destructor.
-bool WritePngFile(std::FILE* file, png_bytep* rows, int width, int height, const png_color* colors,
-                  int color_count) {
+bool EncodePng(std::vector<uint8_t>* out, png_bytep* rows, int width, int height,
+               const png_color* colors, int color_count) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     if (png == nullptr) return false;
     png_infop info = png_create_info_struct(png);
@@ -28,7 +34,7 @@ bool WritePngFile(std::FILE* file, png_bytep* rows, int width, int height, const
         png_destroy_write_struct(&png, &info);
         return false;
     }
-    png_init_io(png, file);
+    png_set_write_fn(png, out, AppendToBuffer, NoFlush);
     png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
                  PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
@@ -59,19 +65,14 @@ bool WriteIndexedPng(const std::string& path, std::span<const uint8_t> pixels, i
     for (int y = 0; y < height; ++y)
         rows[static_cast<size_t>(y)] = const_cast<png_bytep>(pixels.data() + y * width);
 
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) {
-        error = "cannot create " + path + ": " + std::strerror(errno);
+    // The whole picture is encoded first (about 10 KB), then written in one safe replacement.
+    std::vector<uint8_t> encoded;
+    if (!EncodePng(&encoded, rows.data(), width, height, colors.data(),
+                   static_cast<int>(colors.size()))) {
+        error = "cannot encode the picture for " + path;
         return false;
     }
-    bool written = WritePngFile(file, rows.data(), width, height, colors.data(),
-                                static_cast<int>(colors.size()));
-    bool closed = std::fclose(file) == 0;
-    if (!written || !closed) {
-        error = "cannot write " + path;
-        std::remove(path.c_str());
-        return false;
-    }
+    return hostfs::ReplaceFile(path, encoded, error);
     return true;
 }
 

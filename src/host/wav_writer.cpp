@@ -1,29 +1,69 @@
 #include "host/wav_writer.h"
 
-#include <sndfile.h>
-
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
 namespace voxar::host {
 
-void WavWriter::Close::operator()(sf_private_tag* file) const {
-    sf_close(file);
+namespace {
+
+constexpr uint16_t kPcmFormat = 1;
+constexpr uint16_t kChannels = 1;
+constexpr uint16_t kBitsPerSample = 16;
+constexpr uint16_t kBlockBytes = kChannels * kBitsPerSample / 8;
+
+void Put16(uint8_t* at, uint32_t value) {
+    at[0] = static_cast<uint8_t>(value);
+    at[1] = static_cast<uint8_t>(value >> 8);
 }
 
+void Put32(uint8_t* at, uint32_t value) {
+    Put16(at, value & 0xFFFF);
+    Put16(at + 2, value >> 16);
+}
+
+// RIFF, WAVE, a 16-byte fmt chunk and the data chunk's header: 44 bytes, little-endian.
+std::array<uint8_t, kWavHeaderBytes> Header(int sample_rate_hz, uint64_t data_bytes) {
+    std::array<uint8_t, kWavHeaderBytes> h{};
+    auto text = [&](size_t at, const char* four) { std::copy_n(four, 4, h.begin() + at); };
+    auto rate = static_cast<uint32_t>(sample_rate_hz);
+    auto data = static_cast<uint32_t>(data_bytes);  // at most kWavDataLimitBytes
+    text(0, "RIFF");
+    Put32(&h[4], 36 + data);
+    text(8, "WAVE");
+    text(12, "fmt ");
+    Put32(&h[16], 16);
+    Put16(&h[20], kPcmFormat);
+    Put16(&h[22], kChannels);
+    Put32(&h[24], rate);
+    Put32(&h[28], rate * kBlockBytes);
+    Put16(&h[32], kBlockBytes);
+    Put16(&h[34], kBitsPerSample);
+    text(36, "data");
+    Put32(&h[40], data);
+    return h;
+}
+
+}  // namespace
+
 std::optional<WavWriter> WavWriter::Create(const std::string& path, int sample_rate_hz,
-                                           std::string& error) {
-    SF_INFO info{};
-    info.samplerate = sample_rate_hz;
-    info.channels = 1;
-    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
-    if (file == nullptr) {
-        error = "cannot create " + path + ": " + sf_strerror(nullptr);
+                                           std::string& error, uint64_t data_limit_bytes) {
+    std::optional<hostfs::Replacement> file = hostfs::Replacement::Begin(path, error);
+    if (!file) return std::nullopt;
+    if (!file->seekable()) {
+        error = "cannot write a WAV file to " + path +
+                ": it cannot go back to complete the header (a pipe or a terminal)";
         return std::nullopt;
     }
-    return WavWriter(file);
+    // The sizes stay 0 until the close: a file cut short says it holds nothing.
+    if (!file->append(Header(sample_rate_hz, 0))) {
+        error = file->error();
+        return std::nullopt;
+    }
+    return WavWriter(std::move(*file), sample_rate_hz,
+                     std::min(data_limit_bytes, kWavDataLimitBytes) / kBlockBytes * kBlockBytes);
 }
 
 int16_t WavWriter::ToPcm16(float sample) {
@@ -32,19 +72,35 @@ int16_t WavWriter::ToPcm16(float sample) {
     return static_cast<int16_t>(std::lrint(scaled));
 }
 
-bool WavWriter::write(std::span<const float> samples) {
-    if (!file_ || samples.empty()) return !failed_;
-    std::vector<short> pcm(samples.size());
+WavWrite WavWriter::write(std::span<const float> samples) {
+    std::vector<int16_t> pcm(samples.size());
     std::transform(samples.begin(), samples.end(), pcm.begin(), ToPcm16);
-    auto count = static_cast<sf_count_t>(pcm.size());
-    if (sf_write_short(file_.get(), pcm.data(), count) != count) failed_ = true;
-    return !failed_;
+    return write_pcm(pcm);
 }
 
-bool WavWriter::close() {
-    if (!file_) return !failed_;
-    if (sf_close(file_.release()) != 0) failed_ = true;
-    return !failed_;
+WavWrite WavWriter::write_pcm(std::span<const int16_t> samples) {
+    if (file_.failed()) return WavWrite::kFailed;
+    if (full_) return samples.empty() ? WavWrite::kOk : WavWrite::kFull;
+    uint64_t room = (data_limit_bytes_ - data_bytes_) / kBlockBytes;
+    size_t count = static_cast<size_t>(std::min<uint64_t>(samples.size(), room));
+    std::vector<uint8_t> bytes(count * kBlockBytes);
+    for (size_t i = 0; i < count; ++i)
+        Put16(&bytes[2 * i], static_cast<uint16_t>(samples[i]));
+    if (!file_.append(bytes)) return WavWrite::kFailed;
+    data_bytes_ += bytes.size();
+    if (count < samples.size()) {
+        full_ = true;
+        return WavWrite::kFull;
+    }
+    return WavWrite::kOk;
+}
+
+bool WavWriter::close(std::string& error) {
+    if (!file_.failed()) {
+        auto header = Header(sample_rate_hz_, data_bytes_);
+        file_.write_at(0, header);
+    }
+    return file_.commit(error);
 }
 
 }  // namespace voxar::host

@@ -379,6 +379,37 @@ TEST(HeadlessRun, WavHoldsTheWholeRunAt48kHzMono16Bit) {
     EXPECT_NEAR(rising, 1000.15 * 45000 / 48000, 5);
 }
 
+// The RIFF limit, lowered to one second of samples: the capture keeps that second with a true
+// header, and the run stops there with status 2 and a message.
+TEST(HeadlessRun, AWavCaptureStopsTheRunAtItsSizeLimit) {
+    testing::ScratchFolder folder;
+    std::string error;
+    HeadlessCaptures captures;
+    captures.audio = AudioCapture::Create(folder.file("run.wav"), error, 48000 * 2);
+    ASSERT_TRUE(captures.audio.has_value()) << error;
+    pc::Pc pc;
+    RunResult run = RunScript(
+        pc, "wait 140\n",
+        [](pc::Pc& m) {
+            StartSpeakerTone(m);
+            Spin(m);
+        },
+        std::move(captures));
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find("WAV file is full"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("48000 samples"), std::string::npos) << run.err;
+    // Soon after one second of sound (70.086 retraces), the resampler's held-back tail added.
+    EXPECT_GE(pc.retraces(), 71u);
+    EXPECT_LE(pc.retraces(), 73u);
+
+    SF_INFO info{};
+    SNDFILE* file = sf_open(folder.file("run.wav").c_str(), SFM_READ, &info);
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(info.frames, 48000);
+    sf_close(file);
+    EXPECT_EQ(testing::ReadFile(folder.file("run.wav"))->size(), 44u + 2 * 48000);
+}
+
 // Draws into screen memory and changes the DAC as it goes; sounds the OPL2 and the speaker.
 void BusyProgram(pc::Pc& m) {
     m.cpu().out(0x3C8, 1);

@@ -1,32 +1,17 @@
 // The real voxar executable: exit statuses, messages and byte-identical captures.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
 #include <string>
 
 #include "bad_script_lines.h"
 #include "test_files.h"
+#include "voxar_run.h"
 
 namespace voxar::host {
 namespace {
 
-struct Outcome {
-    int status = -1;
-    std::string out, err;
-};
-
-// Runs voxar in `folder` (its DOS current directory) with the given arguments.
-Outcome RunVoxar(const testing::ScratchFolder& folder, const std::string& arguments) {
-    std::string command = "cd '" + folder.path().string() + "' && '" VOXAR_BINARY "' " + arguments +
-                          " >stdout.txt 2>stderr.txt";
-    int raw = std::system(command.c_str());
-    Outcome o;
-    o.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    o.out = testing::ReadFile(folder.file("stdout.txt")).value_or("");
-    o.err = testing::ReadFile(folder.file("stderr.txt")).value_or("");
-    return o;
-}
+using testing::Outcome;
+using testing::RunVoxar;
 
 TEST(VoxarBinary, ABadScriptLineStopsTheRunBeforeItStartsNamingTheLine) {
     testing::ScratchFolder folder;
