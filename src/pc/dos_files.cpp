@@ -12,12 +12,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Hidden copies that a save writes before it replaces the file; never listed.
-constexpr std::string_view kSavePrefix = ".voxar-save-";
-
+// The temporary files of saves in progress (or left by a crash); never listed.
 bool IsSaveCopy(const std::string& host_name) {
-    return host_name.rfind(kSavePrefix, 0) == 0;
+    return host_name.rfind(hostfs::kTemporaryPrefix, 0) == 0;
 }
+
+struct CloseStream {
+    void operator()(std::FILE* stream) const { std::fclose(stream); }
+};
 
 bool ReadOnly(const fs::path& p) {
     std::error_code ec;
@@ -59,19 +61,21 @@ void DosTimestamp(const fs::path& p, uint16_t& time, uint16_t& date) {
 
 struct DosFiles::OpenFile {
     bool image = false;
-    uint8_t access = 0;  // 0 read, 1 write, 2 read/write
-    fs::path path;       // the file as the directory shows it
-    fs::path save_copy;  // where writes go until the close
-    std::FILE* stream = nullptr;
-    bool writing = false;
-    bool failed = false;  // a write came up short: the save is not committed
+    uint8_t access = 0;                              // 0 read, 1 write, 2 read/write
+    fs::path path;                                   // the file as the directory shows it
+    std::unique_ptr<std::FILE, CloseStream> stream;  // the file as it was opened, for reading
+    std::optional<hostfs::Replacement> replacement;  // once written: the new file, until the close
+    bool failed = false;  // a write came up short: the new file is discarded at the close
     int64_t position = 0;
 };
 
 DosFiles::DosFiles(const fs::path& host_current_directory,
                    const std::map<char, std::string>& drives, char image_drive,
-                   std::string image_name, std::vector<uint8_t> image)
-    : image_drive_(image_drive), image_name_(std::move(image_name)), image_(std::move(image)) {
+                   std::string image_name, std::vector<uint8_t> image, DosFileFaults faults)
+    : image_drive_(image_drive),
+      image_name_(std::move(image_name)),
+      image_(std::move(image)),
+      faults_(std::move(faults)) {
     handles_.resize(kHandles);
     drives_['C'] = Drive{fs::path("/"), {}, false};
     for (const auto& [letter, folder] : drives) {
@@ -98,11 +102,10 @@ DosFiles::DosFiles(const fs::path& host_current_directory,
     }
 }
 
-DosFiles::~DosFiles() {
-    // DOS closes a process's files when it ends; what was written is kept.
-    for (int h = 0; h < kHandles; ++h)
-        if (handles_[h]) close(static_cast<uint16_t>(h));
-}
+// A file still open when the machine goes (the window closed in the middle of a save) was never
+// finished: its new contents are discarded with it and the old file stays, rather than a part
+// of a save replacing a whole file.
+DosFiles::~DosFiles() = default;
 
 std::optional<fs::path> DosFiles::lookup(const fs::path& dir, const std::string& dos_name) const {
     std::error_code ec;
@@ -204,11 +207,17 @@ DosFiles::Result DosFiles::open(const std::string& path, uint8_t mode) {
         // The program image opens with any access; writes to it are refused.
         f->image = true;
     } else {
+        if (faults_.refuse_open) return {dos_error::kAccessDenied};
+        if (faults_.vanish_at_open && ++opens_ == *faults_.vanish_at_open) {
+            std::error_code gone;
+            fs::remove(r->host, gone);
+        }
         std::error_code ec;
+        if (!fs::exists(r->host, ec)) return {dos_error::kFileNotFound};
         if (fs::is_directory(r->host, ec)) return {dos_error::kAccessDenied};
         if (access != 0 && ReadOnly(r->host)) return {dos_error::kAccessDenied};
         f->path = r->host;
-        f->stream = std::fopen(r->host.c_str(), "rb");
+        f->stream.reset(std::fopen(r->host.c_str(), "rb"));
         if (!f->stream) return {dos_error::kAccessDenied};
     }
     handles_[handle] = std::move(f);
@@ -225,51 +234,49 @@ DosFiles::Result DosFiles::create(const std::string& path, uint8_t /*attributes*
         return {dos_error::kAccessDenied};
     int handle = free_handle();
     if (handle < 0) return {dos_error::kTooManyOpenFiles};
+    if (faults_.refuse_create) return {dos_error::kAccessDenied};
     auto f = std::make_unique<OpenFile>();
     f->access = 2;
     f->path = r->host;
-    f->save_copy = r->host.parent_path() / (std::string(kSavePrefix) + r->host.filename().string());
-    f->stream = std::fopen(f->save_copy.c_str(), "w+b");
-    if (!f->stream) return {dos_error::kAccessDenied};
-    f->writing = true;
+    // The new file starts empty beside the old one, which stays until the close.
+    std::string refused;
+    f->replacement = hostfs::Replacement::Begin(r->host, refused);
+    if (!f->replacement) return {dos_error::kAccessDenied};
     handles_[handle] = std::move(f);
     return {0, static_cast<uint32_t>(handle)};
 }
 
-// The first write to an opened file moves it onto a copy that the close puts in its place.
+// The first write to an opened file starts its new contents as a copy of the old ones, which
+// the close puts in the file's place.
 bool DosFiles::begin_writing(OpenFile& f) {
-    if (f.writing) return true;
+    if (f.replacement) return true;
     if (f.image || f.access == 0) return false;
-    f.save_copy = f.path.parent_path() / (std::string(kSavePrefix) + f.path.filename().string());
-    std::error_code ec;
-    fs::copy_file(f.path, f.save_copy, fs::copy_options::overwrite_existing, ec);
-    if (ec) return false;
-    std::FILE* copy = std::fopen(f.save_copy.c_str(), "r+b");
-    if (!copy) {
-        fs::remove(f.save_copy, ec);
-        return false;
-    }
-    std::fclose(f.stream);
-    f.stream = copy;
-    f.writing = true;
+    std::string refused;
+    hostfs::ReplacementOptions keep;
+    keep.keep_contents = true;
+    f.replacement = hostfs::Replacement::Begin(f.path, refused, keep);
+    if (!f.replacement) return false;
+    f.stream.reset();
     return true;
+}
+
+size_t DosFiles::disk_room(size_t count) const {
+    if (!faults_.disk_full_after) return count;
+    uint64_t left = *faults_.disk_full_after - std::min(*faults_.disk_full_after, bytes_written_);
+    return static_cast<size_t>(std::min<uint64_t>(count, left));
 }
 
 DosFiles::Result DosFiles::close(uint16_t handle) {
     OpenFile* f = file(handle);
     if (!f) return {dos_error::kInvalidHandle};
     std::unique_ptr<OpenFile> owned = std::move(handles_[handle]);
-    if (!owned->stream) return {};
-    bool ok = std::fflush(owned->stream) == 0 && !std::ferror(owned->stream);
-    ok = std::fclose(owned->stream) == 0 && ok;
-    if (!owned->writing) return {};
-    std::error_code ec;
-    if (ok && !owned->failed) {
-        fs::rename(owned->save_copy, owned->path, ec);
-        if (!ec) return {};
-    }
-    fs::remove(owned->save_copy, ec);
-    return {dos_error::kAccessDenied};
+    if (!owned->replacement) return {};
+    // A short write means the new file is incomplete: the old one stays, and the close says so.
+    if (owned->failed) return {dos_error::kAccessDenied};
+    if (faults_.before_replace) faults_.before_replace();
+    std::string error;
+    if (!owned->replacement->commit(error)) return {dos_error::kAccessDenied};
+    return {};
 }
 
 DosFiles::Result DosFiles::read(uint16_t handle, std::span<uint8_t> into) {
@@ -284,10 +291,12 @@ DosFiles::Result DosFiles::read(uint16_t handle, std::span<uint8_t> into) {
             got = std::min<size_t>(into.size(), image_.size() - at);
             std::copy_n(image_.begin() + static_cast<ptrdiff_t>(at), got, into.begin());
         }
+    } else if (f->replacement) {
+        got = f->replacement->read_at(static_cast<uint64_t>(f->position), into);
     } else {
-        std::fseek(f->stream, f->position, SEEK_SET);
-        got = std::fread(into.data(), 1, into.size(), f->stream);
-        std::clearerr(f->stream);
+        std::fseek(f->stream.get(), f->position, SEEK_SET);
+        got = std::fread(into.data(), 1, into.size(), f->stream.get());
+        std::clearerr(f->stream.get());
     }
     f->position += static_cast<int64_t>(got);
     return {0, static_cast<uint32_t>(got)};
@@ -299,15 +308,13 @@ DosFiles::Result DosFiles::write(uint16_t handle, std::span<const uint8_t> bytes
     if (f->position < 0 || !begin_writing(*f)) return {dos_error::kAccessDenied};
     if (bytes.empty()) {
         // A write of no bytes cuts or extends the file at the current position.
-        std::fflush(f->stream);
-        std::error_code ec;
-        fs::resize_file(f->save_copy, static_cast<uintmax_t>(f->position), ec);
-        if (ec) f->failed = true;
+        if (!f->replacement->resize(static_cast<uint64_t>(f->position))) f->failed = true;
         return {0, 0};
     }
-    std::fseek(f->stream, f->position, SEEK_SET);
-    size_t put = std::fwrite(bytes.data(), 1, bytes.size(), f->stream);
+    size_t room = disk_room(bytes.size());
+    size_t put = f->replacement->write_at(static_cast<uint64_t>(f->position), bytes.first(room));
     if (put < bytes.size()) f->failed = true;  // disk full: DOS reports the short count only
+    bytes_written_ += put;
     f->position += static_cast<int64_t>(put);
     return {0, static_cast<uint32_t>(put)};
 }
@@ -321,9 +328,11 @@ DosFiles::Result DosFiles::seek(uint16_t handle, uint8_t origin, int32_t offset)
     if (origin == 2) {
         if (f->image) {
             base = static_cast<int64_t>(image_.size());
+        } else if (f->replacement) {
+            base = static_cast<int64_t>(f->replacement->size());
         } else {
-            std::fseek(f->stream, 0, SEEK_END);
-            base = std::ftell(f->stream);
+            std::fseek(f->stream.get(), 0, SEEK_END);
+            base = std::ftell(f->stream.get());
         }
     }
     // Moving past the end, or even before the start, is no error in itself.

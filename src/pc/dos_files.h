@@ -5,17 +5,22 @@
 // host names that are not DOS names are reached through their NAME~N.EXT aliases.
 //
 // Saving never loses the previous file: the first write to a file (or its creation) goes to a
-// hidden sibling copy, which replaces the file only when it is closed after every write succeeded.
-// A failed save therefore leaves the old file as it was, and a crash leaves the old or the new one.
+// hidden temporary file beside it (hostfs::Replacement), which replaces the file only when it is
+// closed after every write succeeded. A write the host cannot complete comes back short, as on
+// DOS, and that file is discarded at its close. A failed save therefore leaves the old file as it
+// was, and a crash leaves the old or the new one; a link stays a link, permissions stay.
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <vector>
+
+#include "hostfs/replacement.h"
 
 namespace voxar::pc {
 
@@ -41,6 +46,19 @@ struct DosDirectoryEntry {
     uint32_t size = 0;
 };
 
+// Faults the machine can inject into the file functions, so that tests reach every failure path
+// a disk has. None is set on a machine as it is made.
+struct DosFileFaults {
+    std::optional<uint64_t> disk_full_after;  // bytes all writes together may put on the disk
+    bool refuse_create = false;               // every create fails (access denied)
+    bool refuse_open = false;                 // every open fails (access denied)
+    // The n-th open (counting from 1) finds its file gone: removed from the host just before.
+    std::optional<uint32_t> vanish_at_open;
+    // Runs at a close just before the new file would replace the old one (a test ends the
+    // process there, as a crash would).
+    std::function<void()> before_replace;
+};
+
 class DosFiles {
   public:
     static constexpr int kHandles = 20;  // per process, 0..4 being the standard devices
@@ -48,7 +66,7 @@ class DosFiles {
     // `host_current_directory` becomes C:'s current directory; `drives` map letters to folders.
     DosFiles(const std::filesystem::path& host_current_directory,
              const std::map<char, std::string>& drives, char image_drive, std::string image_name,
-             std::vector<uint8_t> image);
+             std::vector<uint8_t> image, DosFileFaults faults = {});
     ~DosFiles();
 
     struct Result {
@@ -98,6 +116,8 @@ class DosFiles {
     int free_handle() const;
     OpenFile* file(uint16_t handle);
     bool begin_writing(OpenFile& f);
+    // How many of `count` bytes the injected disk still takes.
+    size_t disk_room(size_t count) const;
 
     std::map<char, Drive> drives_;
     char current_drive_ = 'C';
@@ -105,6 +125,9 @@ class DosFiles {
     std::string image_name_;
     std::vector<uint8_t> image_;
     std::vector<std::unique_ptr<OpenFile>> handles_;
+    DosFileFaults faults_;
+    uint64_t bytes_written_ = 0;
+    uint32_t opens_ = 0;
 };
 
 }  // namespace voxar::pc

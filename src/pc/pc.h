@@ -12,6 +12,7 @@
 
 #include "pc/cmos.h"
 #include "pc/cpu.h"
+#include "pc/dos_files.h"
 #include "pc/faults.h"
 #include "pc/frontend.h"
 #include "pc/keyboard_controller.h"
@@ -47,6 +48,8 @@ struct PcConfig {
     std::vector<uint8_t> program_image;
     std::string program_image_name = "PROGRAM.EXE";
     char program_image_drive = 'Z';
+    // Faults injected into the DOS file functions (tests only; none by default).
+    DosFileFaults file_faults;
 };
 
 // The whole machine, as the host and the machine's own services see it. A program is handed only

@@ -4,8 +4,13 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <string>
+#include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "pc/pc.h"
 
@@ -27,12 +32,29 @@ class DosFilesTest : public ::testing::Test {
         write_host("Songs/notes.txt", "n");
         write_host("Songs/.hidden", "h");
         fs::create_directories(root_ / "Songs" / "OLD");
+        make_pc({});
+    }
+    // A fresh machine over the same folders, with these faults injected.
+    void make_pc(DosFileFaults faults) {
+        pc_.reset();
+        pc_ = std::make_unique<Pc>(config(std::move(faults)));
+    }
+    PcConfig config(DosFileFaults faults) const {
         PcConfig config;
         config.drives['D'] = root_.string();
         config.host_current_directory = root_.string();
         config.program_image = {'M', 'Z', 1, 2, 3, 4, 5};
         config.program_image_name = "VOXAR2_4.EXE";
-        pc_ = std::make_unique<Pc>(config);
+        config.file_faults = std::move(faults);
+        return config;
+    }
+    // What find first / find next list in a folder, by DOS name.
+    std::vector<std::string> listing(const std::string& mask) {
+        std::vector<std::string> names;
+        dos(0x1A00, 0, 0, kDta);
+        for (Registers r = dos(0x4E00, 0, 0x16, 0, mask); !r.carry(); r = dos(0x4F00))
+            names.push_back(get(kData, kDta + 0x1E, 13).c_str());
+        return names;
     }
     void TearDown() override {
         pc_.reset();
@@ -78,6 +100,7 @@ class DosFilesTest : public ::testing::Test {
     static constexpr uint16_t kData = 0x3000;
     static constexpr uint16_t kName = 0x0000;
     static constexpr uint16_t kBuffer = 0x0100;
+    static constexpr uint16_t kDta = 0x0200;
     fs::path root_;
     std::unique_ptr<Pc> pc_;
 };
@@ -235,6 +258,120 @@ TEST_F(DosFilesTest, HandlesRunOutAtTwenty) {
     Registers r = dos(0x3D00, 0, 0, 0, "D:\\SONGS\\B.VXR");
     EXPECT_TRUE(r.carry());
     EXPECT_EQ(r.ax, 0x04);
+}
+
+}  // namespace
+}  // namespace voxar::pc
+
+namespace voxar::pc {
+namespace {
+
+// Faults as a test sets them, one field at a time.
+DosFileFaults Faults(const std::function<void(DosFileFaults&)>& set) {
+    DosFileFaults faults;
+    set(faults);
+    return faults;
+}
+
+// A disk that fills up after n bytes: the write comes back short, as on DOS, and the close
+// refuses the incomplete file, so the old one stays byte for byte.
+TEST_F(DosFilesTest, ADiskThatFillsUpShortensTheWriteAndTheOldFileStays) {
+    const std::string fresh = "NEW CONTENT";  // 11 bytes
+    for (uint64_t room : {0u, 1u, 10u, 11u, 20u}) {
+        write_host("Songs/tune.vxr", "OLD CONTENT");
+        make_pc(Faults([room](DosFileFaults& f) { f.disk_full_after = room; }));
+        Registers c = dos(0x3C00, 0, 0, 0, "D:\\SONGS\\TUNE.VXR");
+        ASSERT_FALSE(c.carry()) << room;
+        put(kData, kBuffer, fresh);
+        Registers w = dos(0x4000, c.ax, 11, kBuffer);
+        EXPECT_FALSE(w.carry()) << room;
+        EXPECT_EQ(w.ax, std::min<uint64_t>(room, 11)) << room;
+        Registers closed = dos(0x3E00, c.ax);
+        const bool complete = room >= 11;
+        EXPECT_EQ(closed.carry(), !complete) << room;
+        EXPECT_EQ(read_host("Songs/tune.vxr"), complete ? fresh : "OLD CONTENT") << room;
+    }
+}
+
+TEST_F(DosFilesTest, InjectedRefusalsAndAFileThatVanishesBeforeItsOpen) {
+    make_pc(Faults([](DosFileFaults& f) { f.refuse_create = true; }));
+    Registers c = dos(0x3C00, 0, 0, 0, "D:\\SONGS\\TUNE.VXR");
+    EXPECT_TRUE(c.carry());
+    EXPECT_EQ(c.ax, 0x05);
+    EXPECT_EQ(read_host("Songs/tune.vxr"), "OLD CONTENT");
+
+    make_pc(Faults([](DosFileFaults& f) { f.refuse_open = true; }));
+    Registers o = dos(0x3D00, 0, 0, 0, "D:\\SONGS\\TUNE.VXR");
+    EXPECT_TRUE(o.carry());
+    EXPECT_EQ(o.ax, 0x05);
+
+    make_pc(Faults([](DosFileFaults& f) { f.vanish_at_open = 2; }));
+    dos(0x3E00, open("D:\\SONGS\\B.VXR", 0x3D00));  // the first open finds its file
+    Registers gone = dos(0x3D00, 0, 0, 0, "D:\\SONGS\\TUNE.VXR");
+    EXPECT_TRUE(gone.carry());
+    EXPECT_EQ(gone.ax, 0x02);
+    EXPECT_FALSE(fs::exists(root_ / "Songs/tune.vxr"));
+}
+
+// A save through a link replaces the file the link names, with its permission bits: the link
+// stays a link.
+TEST_F(DosFilesTest, ASaveThroughALinkKeepsTheLinkAndThePermissions) {
+    fs::create_symlink("tune.vxr", root_ / "Songs/LINK.VXR");
+    fs::permissions(root_ / "Songs/tune.vxr", fs::perms(0640));
+    Registers c = dos(0x3C00, 0, 0, 0, "D:\\SONGS\\LINK.VXR");
+    ASSERT_FALSE(c.carry());
+    put(kData, kBuffer, "LINKED");
+    dos(0x4000, c.ax, 6, kBuffer);
+    EXPECT_FALSE(dos(0x3E00, c.ax).carry());
+    EXPECT_TRUE(fs::is_symlink(root_ / "Songs/LINK.VXR"));
+    EXPECT_EQ(read_host("Songs/tune.vxr"), "LINKED");
+    EXPECT_EQ(fs::status(root_ / "Songs/tune.vxr").permissions(), fs::perms(0640));
+}
+
+// A save the machine never finished (it stopped with the file open), and a process that ends
+// between the last write and the replacement: the old file stays whole, and what a crash leaves
+// behind is never listed.
+TEST_F(DosFilesTest, AnUnfinishedSaveOrACrashBeforeTheReplacementKeepsTheOldFile) {
+    Registers c = dos(0x3C00, 0, 0, 0, "D:\\SONGS\\TUNE.VXR");
+    put(kData, kBuffer, "HALF");
+    dos(0x4000, c.ax, 4, kBuffer);
+    pc_.reset();
+    EXPECT_EQ(read_host("Songs/tune.vxr"), "OLD CONTENT");
+
+    constexpr int kCrashed = 86;
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        Pc pc(config(Faults([](DosFileFaults& f) { f.before_replace = [] { _exit(kCrashed); }; })));
+        Registers r;
+        r.ax = 0x3C00, r.ds = kData, r.dx = kName;
+        for (size_t i = 0; i <= 15; ++i)
+            pc.memory().write8(kData, static_cast<uint16_t>(kName + i),
+                               static_cast<uint8_t>("D:\\SONGS\\TUNE.VXR"[i]));
+        pc.cpu().interrupt(0x21, r);
+        const uint16_t handle = r.ax;
+        r = {};
+        r.ax = 0x4000, r.bx = handle, r.cx = 4, r.ds = kData, r.dx = kName;
+        pc.cpu().interrupt(0x21, r);
+        r = {};
+        r.ax = 0x3E00, r.bx = handle;
+        pc.cpu().interrupt(0x21, r);
+        _exit(0);  // the close went through: the crash was not reached
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), kCrashed);
+    EXPECT_EQ(read_host("Songs/tune.vxr"), "OLD CONTENT");
+    // The crash left its temporary file on the host; even a search for hidden files skips it.
+    int temporaries = 0;
+    for (const auto& e : fs::directory_iterator(root_ / "Songs"))
+        temporaries += e.path().filename().string().rfind(".voxar-save-", 0) == 0;
+    EXPECT_EQ(temporaries, 1);
+    make_pc({});
+    EXPECT_EQ(listing("D:\\SONGS\\*.*"),
+              (std::vector<std::string>{".", "..", "B.VXR", "HIDDEN~1", "LONGSO~1.VXR", "NOTES.TXT",
+                                        "OLD", "TUNE.VXR"}));
 }
 
 }  // namespace
