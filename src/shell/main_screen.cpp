@@ -206,12 +206,7 @@ void ChooseDevice(pc::Machine& pc, state::AppState& state, int device) {
         state.OutputDevice = static_cast<int16_t>(device);
         XorRect(pc, layout::DeviceHighlight(device));
         state.TrackCount = state.FmVoices;
-        // 32-bit arithmetic before the cap, so a large block with few tracks gives 256.
-        uint32_t bytes =
-            static_cast<uint32_t>(state.Memory.ExtendedBlockSize) * 1024u - song::kSongAreaSize;
-        uint32_t patterns =
-            bytes / (static_cast<uint32_t>(static_cast<uint16_t>(state.TrackCount)) * 256u);
-        state.MaxPatterns = static_cast<int16_t>(std::min<uint32_t>(patterns, 256));
+        state.MaxPatterns = song::PatternsThatFit(state, static_cast<uint16_t>(state.TrackCount));
     }
     ShowSongFields(pc, state);
 }

@@ -1,5 +1,7 @@
 #include "song/song_model.h"
 
+#include <algorithm>
+
 namespace voxar::song {
 
 FlatAddress CellAddress(const state::AppState& state, uint32_t pattern, uint32_t row,
@@ -17,11 +19,58 @@ FlatAddress InstrumentRecordAddress(const state::AppState& state, uint32_t instr
            kInstrumentRecordSize * (instrument - 1);
 }
 
+int16_t PatternsThatFit(const state::AppState& state, uint32_t tracks) {
+    const uint32_t bytes = static_cast<uint32_t>(state.Memory.ExtendedBlockSize) * 1024u;
+    if (tracks == 0 || bytes <= kSongAreaSize) return 0;
+    const uint32_t patterns = (bytes - kSongAreaSize) / (tracks * kRows * kCellSize);
+    return static_cast<int16_t>(std::min(patterns, kMaxPatterns));
+}
+
+FlatAddress BlockEnd(const state::AppState& state) {
+    return state.Memory.SongAddress + static_cast<uint32_t>(state.Memory.ExtendedBlockSize) * 1024u;
+}
+
+bool PatternInBlock(const state::AppState& state, uint32_t pattern) {
+    const uint32_t tracks = static_cast<uint16_t>(state.TrackCount);
+    if (pattern >= static_cast<uint16_t>(state.MaxPatterns)) return false;
+    const uint64_t end = state.Memory.PatternAreaAddress +
+                         (static_cast<uint64_t>(pattern) + 1) * tracks * kRows * kCellSize;
+    return end <= BlockEnd(state);
+}
+
+Cell ReadCell(pc::Machine& pc, const state::AppState& state, uint32_t pattern, uint32_t row,
+              uint32_t track) {
+    if (!PatternInBlock(state, pattern) || row >= kRows ||
+        track >= static_cast<uint16_t>(state.TrackCount))
+        return {};
+    const FlatAddress at = CellAddress(state, pattern, row, track);
+    return {static_cast<uint8_t>(machine::FlatReadByte(pc, at + kCellNote)),
+            static_cast<uint8_t>(machine::FlatReadByte(pc, at + kCellInstrument)),
+            static_cast<uint8_t>(machine::FlatReadByte(pc, at + kCellCommand)),
+            static_cast<uint8_t>(machine::FlatReadByte(pc, at + kCellParameter))};
+}
+
+void WriteCell(pc::Machine& pc, const state::AppState& state, uint32_t pattern, uint32_t row,
+               uint32_t track, const Cell& cell) {
+    if (!PatternInBlock(state, pattern) || row >= kRows ||
+        track >= static_cast<uint16_t>(state.TrackCount))
+        return;
+    const FlatAddress at = CellAddress(state, pattern, row, track);
+    machine::FlatWriteByte(pc, at + kCellNote, cell.note);
+    machine::FlatWriteByte(pc, at + kCellInstrument, cell.instrument);
+    machine::FlatWriteByte(pc, at + kCellCommand, cell.command);
+    machine::FlatWriteByte(pc, at + kCellParameter, cell.parameter);
+}
+
 void ClearSong(pc::Machine& pc, state::AppState& state) {
-    // The second fill covers the whole song area and the start of the pattern area again;
-    // pattern data beyond the first 64 KB is left as it is.
-    machine::FlatFillDwords(pc, state.Memory.PatternAreaAddress, 0, 16384);
-    machine::FlatFillDwords(pc, state.Memory.SongAddress, 0, 16384);
+    // Every pattern a song of any track count can reach is zeroed, so that a new song never
+    // shows, plays or saves what an earlier one left beyond its own patterns.
+    const uint32_t largest = kMaxPatterns * kMaxTracks * kRows * kCellSize;
+    const FlatAddress end = BlockEnd(state);
+    const FlatAddress patterns = state.Memory.PatternAreaAddress;
+    const uint32_t room = end > patterns ? end - patterns : 0;
+    machine::FlatFillDwords(pc, patterns, 0, std::min(largest, room) / 4);
+    machine::FlatFillDwords(pc, state.Memory.SongAddress, 0, kSongAreaSize / 4);
     // The song variables go back to their start values, which the state record alone holds.
     const state::AppState start;
     state.CurrentPosition = start.CurrentPosition;

@@ -27,6 +27,35 @@ inline constexpr uint32_t kCellNote = 0, kCellInstrument = 1, kCellCommand = 2, 
 inline constexpr std::array<const char*, 13> NoteNames = {"--", "C-", "C#", "D-", "D#", "E-", "F-",
                                                           "F#", "G-", "G#", "A-", "A#", "B-"};
 
+inline constexpr uint32_t kMaxTracks = 32;
+inline constexpr uint32_t kMaxPatterns = 256;
+inline constexpr uint32_t kRows = 64;
+inline constexpr uint32_t kCellSize = 4;
+
+// One cell as its four bytes.
+struct Cell {
+    uint8_t note = 0, instrument = 0, command = 0, parameter = 0;
+    friend bool operator==(const Cell&, const Cell&) = default;
+};
+
+// The patterns of `tracks` tracks that fit the block after the song area, at most 256, in 32-bit
+// arithmetic (a large block with few tracks gives 256).
+int16_t PatternsThatFit(const state::AppState& state, uint32_t tracks);
+
+// The first address past the extended-memory block.
+FlatAddress BlockEnd(const state::AppState& state);
+
+// Whether pattern p of the current track count lies wholly inside the block and below
+// MaxPatterns: order entries can name patterns past that, which must read as empty.
+bool PatternInBlock(const state::AppState& state, uint32_t pattern);
+
+// The cell accessors every reader and writer of patterns goes through: a pattern outside the
+// block reads as empty cells, and writes to it are dropped.
+Cell ReadCell(pc::Machine& pc, const state::AppState& state, uint32_t pattern, uint32_t row,
+              uint32_t track);
+void WriteCell(pc::Machine& pc, const state::AppState& state, uint32_t pattern, uint32_t row,
+               uint32_t track, const Cell& cell);
+
 // CellAddress(p, r, t) = PatternAreaAddress + p x T x 256 + r x T x 4 + t x 4, in 32 bits.
 FlatAddress CellAddress(const state::AppState& state, uint32_t pattern, uint32_t row,
                         uint32_t track);
@@ -34,7 +63,8 @@ FlatAddress OrderEntryAddress(const state::AppState& state, uint32_t position);
 // Instrument i counts from 1.
 FlatAddress InstrumentRecordAddress(const state::AppState& state, uint32_t instrument);
 
-// 64 KB of zeros at the pattern area and at the song area, and the song variables to their
+// Zeros over the song area and over the whole pattern area the largest song can use (256
+// patterns of 32 tracks, or as much of it as the block holds), and the song variables to their
 // empty-song values (the device and the voice count are the caller's).
 void ClearSong(pc::Machine& pc, state::AppState& state);
 

@@ -14,6 +14,7 @@ namespace {
 using pc::DosAx;
 using pc::DosFunction;
 constexpr uint16_t kOpenReadWriteDenyNone = DosAx(DosFunction::kOpen, pc::kOpenReadWriteDenyNone);
+constexpr uint16_t kOpenForReading = DosAx(DosFunction::kOpen, pc::kOpenRead);
 constexpr uint16_t kCreateNormal = DosAx(DosFunction::kCreate);
 constexpr uint16_t kClose = DosAx(DosFunction::kClose);
 constexpr uint16_t kRead = DosAx(DosFunction::kRead);
@@ -38,16 +39,31 @@ void RaiseFileError(state::AppState& state) {
     if (state.ReportError) state.ReportError(state::kDosFileError);
 }
 
-}  // namespace
-
-void FileOpen(pc::Machine& pc, state::AppState& state, std::string_view name, uint16_t& handle) {
-    // DOS takes the name zero-terminated from conventional memory.
+// DOS takes a name zero-terminated from conventional memory.
+void StageName(pc::Machine& pc, std::string_view name) {
     const size_t length = std::min<size_t>(name.size(), work::kFileNameMaxLength);
     for (size_t i = 0; i < length; ++i)
         machine::FarWriteByte(pc, work::kSegment, static_cast<uint16_t>(work::kFileNameBuffer + i),
                               static_cast<uint8_t>(name[i]));
     machine::FarWriteByte(pc, work::kSegment, static_cast<uint16_t>(work::kFileNameBuffer + length),
                           0);
+}
+
+// One call with the staged name; the handle, or -1 with error 53.
+void OpenStaged(pc::Machine& pc, state::AppState& state, uint16_t ax, uint16_t& handle) {
+    const machine::RegisterBlock r = Dos(pc, ax, 0, 0, work::kSegment, work::kFileNameBuffer);
+    if (!r.Carry()) {
+        handle = r.AX;
+        return;
+    }
+    RaiseFileError(state);
+    handle = kNoFileHandle;
+}
+
+}  // namespace
+
+void FileOpen(pc::Machine& pc, state::AppState& state, std::string_view name, uint16_t& handle) {
+    StageName(pc, name);
 
     machine::RegisterBlock r =
         Dos(pc, kOpenReadWriteDenyNone, 0, 0, work::kSegment, work::kFileNameBuffer);
@@ -55,15 +71,20 @@ void FileOpen(pc::Machine& pc, state::AppState& state, std::string_view name, ui
         handle = r.AX;
         return;
     }
-    if (r.AX == kFileNotFound) {
-        r = Dos(pc, kCreateNormal, 0, 0, work::kSegment, work::kFileNameBuffer);
-        if (!r.Carry()) {
-            handle = r.AX;
-            return;
-        }
-    }
+    if (r.AX == kFileNotFound) return OpenStaged(pc, state, kCreateNormal, handle);
     RaiseFileError(state);
     handle = kNoFileHandle;
+}
+
+void FileOpenForReading(pc::Machine& pc, state::AppState& state, std::string_view name,
+                        uint16_t& handle) {
+    StageName(pc, name);
+    OpenStaged(pc, state, kOpenForReading, handle);
+}
+
+void FileCreate(pc::Machine& pc, state::AppState& state, std::string_view name, uint16_t& handle) {
+    StageName(pc, name);
+    OpenStaged(pc, state, kCreateNormal, handle);
 }
 
 void FileClose(pc::Machine& pc, state::AppState& state, uint16_t& handle) {
@@ -79,9 +100,25 @@ void FileRead(pc::Machine& pc, state::AppState& state, uint16_t handle, uint16_t
     count = 0;
 }
 
+void FileReadCounted(pc::Machine& pc, state::AppState& state, uint16_t handle, uint16_t segment,
+                     uint16_t offset, uint16_t& count, uint16_t& got) {
+    const machine::RegisterBlock r = Dos(pc, kRead, handle, count, segment, offset);
+    if (!r.Carry()) {
+        got = r.AX;
+        return;
+    }
+    RaiseFileError(state);
+    count = 0;
+    got = 0;
+}
+
 void FileWrite(pc::Machine& pc, state::AppState& state, uint16_t handle, uint16_t segment,
                uint16_t offset, uint16_t& count) {
-    if (!Dos(pc, kWrite, handle, count, segment, offset).Carry()) return;
+    const machine::RegisterBlock r = Dos(pc, kWrite, handle, count, segment, offset);
+    if (!r.Carry()) {
+        count = r.AX;
+        return;
+    }
     RaiseFileError(state);
     count = 0;
 }

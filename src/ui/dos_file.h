@@ -18,6 +18,14 @@ inline constexpr uint16_t kNoFileHandle = 0xFFFF;
 // mode deny none (3D42h), creating it empty (3C00h) when it does not exist. Failure: handle -1.
 void FileOpen(pc::Machine& pc, state::AppState& state, std::string_view name, uint16_t& handle);
 
+// For the loaders: opens name for reading only (3D00h), so that a read-only file loads and a
+// missing one is never created. Failure: handle -1.
+void FileOpenForReading(pc::Machine& pc, state::AppState& state, std::string_view name,
+                        uint16_t& handle);
+
+// For the saves: creates name empty, or empties it (3C00h). Failure: handle -1.
+void FileCreate(pc::Machine& pc, state::AppState& state, std::string_view name, uint16_t& handle);
+
 // 3Eh. Failure: handle -1.
 void FileClose(pc::Machine& pc, state::AppState& state, uint16_t& handle);
 
@@ -27,7 +35,13 @@ void FileClose(pc::Machine& pc, state::AppState& state, uint16_t& handle);
 void FileRead(pc::Machine& pc, state::AppState& state, uint16_t handle, uint16_t segment,
               uint16_t offset, uint16_t& count);
 
-// 40h: writes count bytes from segment:offset. Failure: count 0.
+// FileRead that also tells how many bytes arrived (got): fewer than count at the end of the file.
+// Failure: count and got 0.
+void FileReadCounted(pc::Machine& pc, state::AppState& state, uint16_t handle, uint16_t segment,
+                     uint16_t offset, uint16_t& count, uint16_t& got);
+
+// 40h: writes count bytes from segment:offset; count becomes what DOS wrote, fewer than asked
+// when the disk is full (DOS reports that as success). Failure: count 0.
 void FileWrite(pc::Machine& pc, state::AppState& state, uint16_t handle, uint16_t segment,
                uint16_t offset, uint16_t& count);
 

@@ -115,8 +115,11 @@ TEST(SongMemory, LengthUpAt256LeavesTheOrderListAndTheFirstInstrumentAlone) {
 
 // Discarding clears 64 KB from the song area and 64 KB from the pattern area; pattern data past
 // that stays (patterns from the pattern count up are kept zero by NUM PATT anyway).
-TEST(SongMemory, DiscardingTheSongClearsTheSongAreaAndTheFirst64KBOfPatterns) {
+// Discarding zeroes every pattern the largest song can use (256 patterns of 32 tracks), so a new
+// song with more patterns never finds an old one's.
+TEST(SongMemory, DiscardingTheSongClearsTheSongAreaAndEveryPatternASongCanUse) {
     pc::Pc pc(VoxarConfig());
+    constexpr uint32_t kLargestSong = 256 * 32 * 256;
     uint32_t song = 0, patterns = 0;
     std::vector<uint8_t> cleared_song, cleared_patterns, beyond;
     RunInProcess(pc, {{"wait idle\n" + kAdl,
@@ -124,15 +127,15 @@ TEST(SongMemory, DiscardingTheSongClearsTheSongAreaAndTheFirst64KBOfPatterns) {
                            song = SongAddress(m);
                            patterns = song + kSongAreaSize;
                            Fill(m, song, kSongAreaSize, 0x5A);
-                           Fill(m, patterns, 65536 + 16, 0xA5);
+                           Fill(m, patterns, kLargestSong + 16, 0xA5);
                        }},
                       {kAdl, [&](pc::Pc& m) {
                            cleared_song = Bytes(m, song, kSongAreaSize);
-                           cleared_patterns = Bytes(m, patterns, 65536);
-                           beyond = Bytes(m, patterns + 65536, 16);
+                           cleared_patterns = Bytes(m, patterns, kLargestSong);
+                           beyond = Bytes(m, patterns + kLargestSong, 16);
                        }}});
     EXPECT_EQ(cleared_song, std::vector<uint8_t>(kSongAreaSize, 0));
-    EXPECT_EQ(cleared_patterns, std::vector<uint8_t>(65536, 0));
+    EXPECT_EQ(cleared_patterns, std::vector<uint8_t>(kLargestSong, 0));
     EXPECT_EQ(beyond, std::vector<uint8_t>(16, 0xA5));
 }
 
