@@ -28,23 +28,24 @@ class BlockSongMemory final : public SongMemory {
     BlockSongMemory(const pc::Memory& memory, uint32_t begin, uint32_t size)
         : memory_(memory), begin_(begin), size_(size) {}
     uint8_t read8(uint32_t address) const override {
-        ++reads_;
+        if (!holds(address, 1)) ++outside_reads_;
         return memory_.read8(address);
     }
     uint32_t read32(uint32_t address) const override {
-        ++reads_;
+        if (!holds(address, 4)) ++outside_reads_;
         return memory_.read32(address);
     }
     bool holds(uint32_t address, uint32_t count) const override {
         return address >= begin_ && address - begin_ <= size_ &&
                count <= size_ - (address - begin_);
     }
-    uint64_t reads() const { return reads_; }
+    // Reads of bytes beyond the block: the engine must make none.
+    uint64_t outside_reads() const { return outside_reads_; }
 
   private:
     const pc::Memory& memory_;
     uint32_t begin_, size_;
-    mutable uint64_t reads_ = 0;
+    mutable uint64_t outside_reads_ = 0;
 };
 
 struct Cell {
