@@ -1,5 +1,5 @@
 #pragma once
-// The FM player's device part: nine two-operator channels of the OPL2. Track t of a row plays on
+// The FM player's device side: nine two-operator channels of the OPL2. Track t of a row plays on
 // channel ChannelCount - 1 - t; an instrument byte programs the channel's operators from the
 // instrument's sound parameters; pitches reach A0h/B0h only when they can have changed.
 #include <cstdint>

@@ -1,7 +1,7 @@
 #pragma once
 // The sequencer both players are built on: the start's state reset, the row step with its
 // effect commands, the order-list walk and the per-tick pitch update. It works on the engine's
-// PlayerState and reads the song through SongMemory; the device parts come in through Output.
+// PlayerState and reads the song through SongMemory; each device comes in through Output.
 #include <cstdint>
 
 #include "player/output.h"

@@ -1,5 +1,5 @@
 #pragma once
-// The PC-speaker player's device part: one square-wave voice, the song's first track. PIT
+// The PC-speaker player's device side: one square-wave voice, the song's first track. PIT
 // channel 2 makes the tone (1 193 182 Hz / divisor) and bits 0-1 of port 61h (channel 2's gate
 // and the speaker data enable) let it reach the cone.
 #include <cstdint>
