@@ -55,6 +55,21 @@ TEST(SpeakerPlayer, SilentUntilTheFirstNoteWhileTheDivisorIsWrittenEveryTick) {
     EXPECT_LT(bench.PortWrites(0x61).back().tick, bench.PortWrites(0x42).back().tick);
 }
 
+// Started while PIT channel 0's output is low (the second half of the BIOS's 65536-tick period),
+// the timer's control word raises it at once: a tick is due the moment interrupts come back. The
+// start switches the speaker off before that, so the first row's note is heard.
+TEST(SpeakerPlayer, ATickDueAtTheStartDoesNotLoseTheFirstNote) {
+    Bench bench(1);
+    bench.SetCell(0, 0, 0, {kA4, 0, 0, 0});
+    bench.machine.run_until(40000);
+    bench.machine.pit().advance_to(bench.machine.now());
+    ASSERT_FALSE(bench.machine.pit().output(0));
+    bench.StartSpeaker();
+    EXPECT_EQ(bench.TicksHandled(), 1u);
+    EXPECT_EQ(SpeakerBits(bench), (std::vector<uint8_t>{0x00, 0x03}));
+    EXPECT_EQ(bench.player.TakeNoteFlag(0), 0xFF);
+}
+
 TEST(SpeakerPlayer, OnlyTrack0IsHeard) {
     Bench bench(3);
     bench.SetCell(0, 0, 1, {kA4, 0, 0, 0});
