@@ -221,5 +221,27 @@ TEST(PlayerTiming, TheDataWaitEndsWhenTheCountLeavesItsFirstHighByteAndTheNext) 
     }
 }
 
+// The editors' writes use the waits of the last FM start: waits from program start, none after
+// a start with delay mode 1 (also once it stopped), waits again after one with mode 0.
+TEST(PlayerTiming, TheEditorsWritesFollowTheLastFmStartsDelayMode) {
+    testing::Bench bench(1);
+    auto write_ticks = [&bench] {
+        const pc::Tick before = bench.machine.cpu().now();
+        bench.player.OplWriteRegister(0xA0, 0x41);
+        return bench.machine.cpu().now() - before;
+    };
+    EXPECT_EQ(bench.player.state().NoDelay, 0);
+    EXPECT_GE(write_ticks(), 8u + 4u);
+    bench.StartFm(testing::kNoWaits);
+    bench.player.StopFmPlayer();
+    EXPECT_EQ(write_ticks(), 2u);
+    bench.StartFm(0x0201);  // only the low byte counts
+    bench.player.StopFmPlayer();
+    EXPECT_EQ(write_ticks(), 2u);
+    bench.StartFm(testing::kWaits);
+    bench.player.StopFmPlayer();
+    EXPECT_GE(write_ticks(), 8u + 4u);
+}
+
 }  // namespace
 }  // namespace voxar::player
