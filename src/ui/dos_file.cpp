@@ -1,10 +1,7 @@
 #include "ui/dos_file.h"
 
-#include <algorithm>
-
-#include "machine/far_memory.h"
-#include "machine/interrupt_call.h"
 #include "pc/dos_functions.h"
+#include "ui/dos_call.h"
 #include "ui/work_buffers.h"
 
 namespace voxar::ui {
@@ -21,19 +18,6 @@ constexpr uint16_t kWrite = DosAx(DosFunction::kWrite);
 constexpr uint16_t kSeekFromStart = DosAx(DosFunction::kSeek, 0);
 constexpr uint16_t kFileNotFound = 2;
 
-machine::RegisterBlock Dos(pc::Machine& pc, uint16_t ax, uint16_t bx, uint16_t cx, uint16_t ds,
-                           uint16_t dx) {
-    machine::RegisterBlock r;
-    r.AX = ax;
-    r.BX = bx;
-    r.CX = cx;
-    r.DX = dx;
-    r.DS = ds;
-    r.NumberOrFlags = pc::kDosInterrupt;
-    machine::CallInterrupt(pc, r);
-    return r;
-}
-
 void RaiseFileError(state::AppState& state) {
     if (state.ReportError) state.ReportError(state::kDosFileError);
 }
@@ -42,21 +26,14 @@ void RaiseFileError(state::AppState& state) {
 
 void FileOpen(pc::Machine& pc, state::AppState& state, std::string_view name, uint16_t& handle) {
     // DOS takes the name zero-terminated from conventional memory.
-    const size_t length = std::min<size_t>(name.size(), work::kFileNameMaxLength);
-    for (size_t i = 0; i < length; ++i)
-        machine::FarWriteByte(pc, work::kSegment, static_cast<uint16_t>(work::kFileNameBuffer + i),
-                              static_cast<uint8_t>(name[i]));
-    machine::FarWriteByte(pc, work::kSegment, static_cast<uint16_t>(work::kFileNameBuffer + length),
-                          0);
-
-    machine::RegisterBlock r =
-        Dos(pc, kOpenReadWriteDenyNone, 0, 0, work::kSegment, work::kFileNameBuffer);
+    const uint16_t path = StageDosPath(pc, name);
+    machine::RegisterBlock r = CallDos(pc, kOpenReadWriteDenyNone, 0, 0, work::kSegment, path);
     if (!r.Carry()) {
         handle = r.AX;
         return;
     }
     if (r.AX == kFileNotFound) {
-        r = Dos(pc, kCreateNormal, 0, 0, work::kSegment, work::kFileNameBuffer);
+        r = CallDos(pc, kCreateNormal, 0, 0, work::kSegment, path);
         if (!r.Carry()) {
             handle = r.AX;
             return;
@@ -67,21 +44,21 @@ void FileOpen(pc::Machine& pc, state::AppState& state, std::string_view name, ui
 }
 
 void FileClose(pc::Machine& pc, state::AppState& state, uint16_t& handle) {
-    if (!Dos(pc, kClose, handle, 0, 0, 0).Carry()) return;
+    if (!CallDos(pc, kClose, handle, 0, 0, 0).Carry()) return;
     RaiseFileError(state);
     handle = kNoFileHandle;
 }
 
 void FileRead(pc::Machine& pc, state::AppState& state, uint16_t handle, uint16_t segment,
               uint16_t offset, uint16_t& count) {
-    if (!Dos(pc, kRead, handle, count, segment, offset).Carry()) return;
+    if (!CallDos(pc, kRead, handle, count, segment, offset).Carry()) return;
     RaiseFileError(state);
     count = 0;
 }
 
 void FileWrite(pc::Machine& pc, state::AppState& state, uint16_t handle, uint16_t segment,
                uint16_t offset, uint16_t& count) {
-    if (!Dos(pc, kWrite, handle, count, segment, offset).Carry()) return;
+    if (!CallDos(pc, kWrite, handle, count, segment, offset).Carry()) return;
     RaiseFileError(state);
     count = 0;
 }
@@ -89,8 +66,8 @@ void FileWrite(pc::Machine& pc, state::AppState& state, uint16_t handle, uint16_
 void FileSeek(pc::Machine& pc, state::AppState& state, uint16_t handle, uint32_t& position) {
     // CX:DX = the position, high word in CX.
     const machine::RegisterBlock r =
-        Dos(pc, kSeekFromStart, handle, static_cast<uint16_t>(position >> 16), 0,
-            static_cast<uint16_t>(position));
+        CallDos(pc, kSeekFromStart, handle, static_cast<uint16_t>(position >> 16), 0,
+                static_cast<uint16_t>(position));
     if (!r.Carry()) return;
     RaiseFileError(state);
     position = 0;
