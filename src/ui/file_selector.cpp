@@ -24,7 +24,7 @@ constexpr uint16_t kPitch = layout::kScreenWidth;
 constexpr uint16_t kSavedScreenOffset = 0x4000;
 static_assert(kSavedScreenOffset +
                       layout::kFilesBox.source.width() * layout::kFilesBox.source.height() <=
-                  0xE000,
+                  (state::segments::kMainPicture - state::segments::kProgramData) * 16,
               "the data segment ends where the main picture begins");
 
 constexpr int kScrollStep = 9;       // entries a scroll button moves

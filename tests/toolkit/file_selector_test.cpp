@@ -213,6 +213,10 @@ TEST_F(FileSelectorTest, DirectoriesChangeForGood) {
         "*.VXR",
         {Expect(kOpen + ClickRow(0), [&](const Screen& s) { EXPECT_EQ(ListRows(s), alpha); }),
          {ClickRow(2), [&](pc::Pc&) { inAlpha = run.CurrentDirectory(); }},
+         // INNER's own rows: "." stays, ".." goes up.
+         {ClickRow(0), [&](pc::Pc&) { EXPECT_EQ(run.CurrentDirectory(), "ALPHA\\INNER"); }},
+         Expect(ClickRow(1), [&](const Screen& s) { EXPECT_EQ(ListRows(s), alpha); }),
+         {ClickRow(2), nullptr},
          Expect(testing::ClickParent(), [&](const Screen& s) { EXPECT_EQ(ListRows(s), alpha); }),
          Expect(testing::ClickRoot(), [](const Screen& s) { EXPECT_EQ(ListRows(s), RootRows(0)); }),
          // Back into ALPHA through its row, then cancel: ALPHA stays current.
