@@ -204,6 +204,8 @@ TEST(SongFile, ALoadThatIsRefusedChangesNothing) {
         // No device is marked, and nothing was XOR-ed above the device column either.
         EXPECT_TRUE(SameIn(after, start, {105, 0, 119, 59})) << c.name;
         EXPECT_TRUE(SameIn(after, start, {0, 0, 319, 8})) << c.name;
+        // A load never creates the file it was asked for.
+        EXPECT_EQ(fs::exists(disk.file("BAD.VXR")), !c.bytes.empty()) << c.name;
     }
 }
 
