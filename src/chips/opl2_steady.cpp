@@ -426,6 +426,9 @@ int32_t run_planned_sample(Opl2State& s, SteadyPlan& p, const Tables& tab) {
     const auto tremolo_b = static_cast<int16_t>(s.trem_out >> p.tremolo_shift);
     const uint32_t* increment_b = steady_increments(p, s, s.vib_pos);
 
+    // Slot 4's envelope as its cycle finds it, for a BDh or 08h write to run that cycle again.
+    s.slot4_eg_state = s.eg_state[4];
+    s.slot4_eg_level = s.eg_level[4];
     SteadyEnvelopes e;
     if constexpr (idle) {
         e.attenuation.fill(0x1ff);

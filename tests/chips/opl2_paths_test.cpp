@@ -174,7 +174,7 @@ struct SilentCase {
     uint8_t depths;  // BDh bits 7 (tremolo) and 6 (vibrato)
 };
 
-// Silent calls: one or two samples (the look-ahead alone), a few (the shortest runs at once), a
+// Silent calls: one to three samples (one at a time), a few (the shortest runs at once), a
 // 70 Hz frame, around the vibrato step every 1024 samples, and thousands (tremolo turning points,
 // several vibrato positions).
 constexpr uint32_t kSilentCalls[] = {1,   2,    3,    5,    6,    7,    709,  710,
