@@ -518,30 +518,46 @@ TEST(Opl2Timing, KeyOnReachesTheDacAfterTheDiesLatency) {
 
 // BDh and 08h act from slot cycle 4, one slot cycle before the point where the other writes
 // land: slot 4 has already stepped in the sample of the write, and does so with the new value.
-// With vibrato on at position 1, F-number 3FFh bends by 3 deep and 1 shallow; at block 7 and
-// MULT 1 a step is 64 times the F-number: the deep step is 128 longer. No other slot has
-// stepped with the new depth yet.
+// With vibrato on at position 1, F-number 3FFh bends by 3 deep and 1 shallow; at block 7 a step
+// is 32 x MULT x the F-number: at MULT 1 the deep step is 128 longer. No other slot has stepped
+// with the new depth yet. When slot 4 took new registers over at the end of that very cycle
+// (written one sample before), the cycle ran with the old ones: MULT 2 written then still
+// gives 128, and the next step is a MULT 2 one.
 TEST(Opl2Timing, Slot4TakesTheVibratoDepthInTheSampleOfTheWrite) {
-    static constexpr int kOffsets[6] = {0x00, 0x01, 0x02, 0x03, 0x04, 0x05};
-    Opl2 chip;
-    for (const int off : kOffsets)
-        chip.write(static_cast<uint8_t>(0x20 + off), 0x41);  // VIB, MULT 1
-    for (uint8_t ch = 0; ch < 3; ++ch) {
-        chip.write(static_cast<uint8_t>(0xa0 + ch), 0xff);
-        chip.write(static_cast<uint8_t>(0xb0 + ch), 0x1f);  // block 7, key off
-    }
-    int16_t sample;
-    while (chip.state().vib_pos != 1 || chip.state().lfo > 1000)
+    struct Case {
+        const char* name;
+        uint8_t slot4_20h_before;  // written one sample before BDh (0: nothing)
+        uint32_t slot4_next_step;
+    };
+    for (const Case c : {Case{"no register waiting", 0x00, 64u * 0x402},
+                         Case{"new MULT handed over in that cycle", 0x42, 128u * 0x402}}) {
+        Opl2 chip;
+        for (int off = 0; off < 6; ++off)
+            chip.write(static_cast<uint8_t>(0x20 + off), 0x41);  // VIB, MULT 1
+        for (uint8_t ch = 0; ch < 3; ++ch) {
+            chip.write(static_cast<uint8_t>(0xa0 + ch), 0xff);
+            chip.write(static_cast<uint8_t>(0xb0 + ch), 0x1f);  // block 7, key off
+        }
+        int16_t sample;
+        while (chip.state().vib_pos != 1 || chip.state().lfo > 1000)
+            chip.generate(std::span(&sample, 1));
+        if (c.slot4_20h_before) {
+            chip.write(0x24, c.slot4_20h_before);
+            chip.generate(std::span(&sample, 1));
+        }
+        const auto before = chip.state().phase;
+        chip.write(0xbd, 0x40);
+        const auto after = chip.state().phase;
+        for (int slot = 0; slot < Opl2State::kSlots; ++slot)
+            EXPECT_EQ((after[slot] - before[slot]) & 0x7ffff, slot == 4 ? 128u : 0u)
+                << c.name << ", slot " << slot;
         chip.generate(std::span(&sample, 1));
-    const auto before = chip.state().phase;
-    chip.write(0xbd, 0x40);
-    const auto after = chip.state().phase;
-    for (int slot = 0; slot < Opl2State::kSlots; ++slot)
-        EXPECT_EQ((after[slot] - before[slot]) & 0x7ffff, slot == 4 ? 128u : 0u) << "slot " << slot;
-    chip.generate(std::span(&sample, 1));
-    const auto next = chip.state().phase;
-    for (const int slot : {0, 1, 2, 3, 4, 5})  // one deep step each: 64 x (3FFh + 3)
-        EXPECT_EQ((next[slot] - after[slot]) & 0x7ffff, 64u * 0x402) << "slot " << slot;
+        const auto next = chip.state().phase;
+        for (int slot = 0; slot < 6; ++slot)  // one deep step each: 64 x (3FFh + 3) at MULT 1
+            EXPECT_EQ((next[slot] - after[slot]) & 0x7ffff,
+                      slot == 4 ? c.slot4_next_step : 64u * 0x402)
+                << c.name << ", slot " << slot;
+    }
 }
 
 TEST(Opl2State, SameWritesGiveSameStateAndSamples) {
