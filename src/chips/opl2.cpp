@@ -5,6 +5,7 @@
 #include <cmath>
 #include <utility>
 
+#include "chips/opl2_block.h"
 #include "chips/opl2_common.h"
 #include "chips/opl2_steady.h"
 
@@ -73,6 +74,9 @@ Tables make_tables() {
         t.exponent[i] = static_cast<uint16_t>(std::lround(e * 1024.0) + 1024);
         t.exponent_out[i] = static_cast<uint16_t>(t.exponent[i] << 1);
     }
+    for (int att = 0; att < 8192; ++att)
+        t.magnitude[static_cast<size_t>(att)] =
+            static_cast<uint16_t>(t.exponent_out[static_cast<size_t>(att & 255)] >> (att >> 8));
     for (int w = 0; w < 4; ++w)
         for (int ph = 0; ph < 1024; ++ph) {
             const int index = (ph & 256) ? ~ph & 255 : ph & 255;
@@ -105,6 +109,8 @@ constexpr int kLatchCycle = kSlots - 1;
 // Below this many samples a silent chip runs sample by sample: a run at once costs about as
 // much as a few single samples.
 constexpr size_t kShortestIdleRun = 4;
+// Below this many steady samples they run one at a time: a block costs more to set up.
+constexpr size_t kShortestBlock = 4;
 
 constexpr std::array<std::array<uint8_t, 2>, Opl2State::kChannels> kChannelSlots = {
     {{0, 3}, {1, 4}, {2, 5}, {6, 9}, {7, 10}, {8, 11}, {12, 15}, {13, 16}, {14, 17}}};
@@ -490,21 +496,23 @@ void redo_slot4(Opl2State& s, const Tables& tab, uint8_t bd_before) {
     s.params[4] = now;
 }
 
-// One sample from the write point to the next by whichever path applies. `plan` is made at the
-// first steady sample after a write and holds until the next one: with no write, a steady chip
-// stays steady.
-int32_t run_sample(Opl2State& s, const Tables& tab, SteadyPlan& plan, bool& plan_valid) {
-    if (plan_valid || steady(s)) {
-        if (!plan_valid) {
-            plan = make_steady_plan(s, tab);
-            plan_valid = true;
-            // With the timers stopped no flag can be set again until the next write, and with
-            // no register waiting, slot 4 takes none over in its cycle.
-            clear_masked_flags(s);
-            s.slot4_taken = false;
-        }
-        return run_steady_sample(s, plan, tab);
-    }
+// Whether the samples from here on are steady, making the plan for them at the first: with no
+// write, a steady chip stays steady, so the plan holds until the next one.
+bool steady_from_here(Opl2State& s, const Tables& tab, SteadyPlan& plan, bool& plan_valid) {
+    if (plan_valid) return true;
+    if (!steady(s)) return false;
+    plan = make_steady_plan(s, tab);
+    plan_valid = true;
+    // With the timers stopped no flag can be set again until the next write, and with no
+    // register waiting, slot 4 takes none over in its cycle.
+    clear_masked_flags(s);
+    s.slot4_taken = false;
+    return true;
+}
+
+// One sample from the write point to the next, slot cycle by slot cycle; returns the sum
+// latched on the way.
+int32_t run_slot_cycles(Opl2State& s, const Tables& tab) {
     run_cycles<kWriteCycle>(s, tab, std::make_integer_sequence<int, kLatchCycle - kWriteCycle>{});
     const int32_t latched = s.accumulator;
     run_cycles<kLatchCycle>(s, tab,
@@ -640,18 +648,34 @@ void Opl2::generate(std::span<int16_t> out) {
     bool& plan_valid = steady_plan_.valid;
     Opl2State& s = state_;
     const size_t n = out.size();
-    for (size_t k = 0; k < n; ++k) {
+    std::array<int32_t, kLongestBlock> latched;
+    for (size_t k = 0; k < n;) {
         out[k] = dac_output(s.dac_latch);
-        // A silent chip (looked for every 64 samples): the rest of the call's samples at once,
-        // all of them 0 at the DAC.
-        if ((k & 63) == 0 && plan_valid && n - k >= kShortestIdleRun && can_run_idle(s, plan)) {
-            const size_t run = n - k;
-            run_idle_samples(s, plan, tab, run);
-            s.dac_latch = 0;
-            std::fill_n(out.begin() + static_cast<std::ptrdiff_t>(k + 1), run - 1, dac_output(0));
-            break;
+        if (!steady_from_here(s, tab, plan, plan_valid)) {
+            s.dac_latch = run_slot_cycles(s, tab);
+            ++k;
+            continue;
         }
-        s.dac_latch = run_sample(s, tab, plan, plan_valid);
+        // A silent chip: the rest of the call's samples at once, all of them 0 at the DAC.
+        if (n - k >= kShortestIdleRun && can_run_idle(s, plan)) {
+            run_idle_samples(s, plan, tab, n - k);
+            s.dac_latch = 0;
+            std::fill(out.begin() + static_cast<std::ptrdiff_t>(k + 1), out.end(), dac_output(0));
+            return;
+        }
+        if (n - k < kShortestBlock || !steady_blocks_available()) {
+            s.dac_latch = run_steady_sample(s, plan, tab);
+            ++k;
+            continue;
+        }
+        // Steady samples with the channels side by side, up to a block at a time (a silent
+        // chip is looked for again after each).
+        const size_t m = std::min(n - k, kLongestBlock);
+        run_steady_block(s, plan, tab, latched.data(), m);
+        for (size_t j = 0; j + 1 < m; ++j)
+            out[k + 1 + j] = dac_output(latched[j]);
+        s.dac_latch = latched[m - 1];
+        k += m;
     }
 }
 
