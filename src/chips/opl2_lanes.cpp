@@ -13,6 +13,7 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#include <utility>
 
 #include "chips/opl2_block.h"
 #include "chips/opl2_operator.h"
@@ -209,6 +210,95 @@ VOXAR_LANES void phases(Side& x, const H& active, bool after, const H& edge, H& 
     x.phase_hi = active_hi ? next_hi : x.phase_hi;
 }
 
+// The nine channels' operator stage, lane by lane: the table lookups are scalar (see above),
+// and nine independent channels keep the core busy where one feedback chain would not.
+struct Channels {
+    std::array<int32_t, kUsed> last{}, prev{};              // feedback history, sign-extended
+    std::array<int32_t, kUsed> modulation{};                // each carrier's phase modulation
+    std::array<int32_t, kUsed> fb_mult{}, first_fb_mult{};  // 2^(7 + level), 0 for none
+    std::array<int32_t, kUsed> modulation_mask{};           // 1023, or 0: additive or a drum
+    std::array<int32_t, kUsed> mod_out{};  // -1 where the modulator counts in the sum
+    std::array<const uint16_t*, kUsed> mod_wave{}, car_wave{};
+    std::array<uint16_t, kUsed> mod_entry{}, car_entry{};  // the table entries of the frame
+    std::array<uint32_t, kUsed> car_input{};               // and the carriers' phase inputs
+};
+
+// The lanes of one frame as stored from the envelope and phase registers.
+struct FrameLanes {
+    alignas(32) std::array<int16_t, 16> mod_att, mod_mute, mod_in, car_att, car_mute, car_in;
+};
+
+// Modulator k of a frame: its own feedback (the history's sum times the multiplier, high half:
+// the sum shifted right by 9 - level), output into `sum`, history and modulation.
+template <size_t k, bool rhythm, bool first>
+VOXAR_LANES void modulator(Channels& ch, const FrameLanes& f, const uint16_t* magnitude,
+                           int32_t& sum) {
+    constexpr bool drum = rhythm && (k == 7 || k == 8);  // hi-hat and tom
+    const int32_t mult = first ? ch.first_fb_mult[k] : ch.fb_mult[k];
+    const auto fb = static_cast<uint32_t>(((ch.last[k] + ch.prev[k]) * mult) >> 16) & 1023;
+    const uint16_t e = ch.mod_wave[k][(static_cast<uint32_t>(f.mod_in[k]) + fb) & 1023];
+    const int32_t v = magnitude[(e & 4095u) + (static_cast<uint32_t>(f.mod_att[k]) << 3)] ^
+                      -static_cast<int32_t>(e >> 15);
+    ch.mod_entry[k] = e;
+    if constexpr (!drum) {
+        ch.prev[k] = ch.last[k];
+        ch.last[k] = v;
+    }
+    ch.modulation[k] = v & ch.modulation_mask[k];
+    sum += (v & ch.mod_out[k] & ~static_cast<int32_t>(f.mod_mute[k])) * (drum ? 2 : 1);
+}
+
+template <size_t lo, bool rhythm, bool first, size_t... K>
+VOXAR_LANES int32_t modulators(Channels& ch, const FrameLanes& f, const uint16_t* magnitude,
+                               std::index_sequence<K...>) {
+    int32_t sum = 0;
+    (modulator<lo + K, rhythm, first>(ch, f, magnitude, sum), ...);
+    return sum;
+}
+
+// Carrier k of a frame with its modulation: into this frame's sum (`now`, channels 0-5) or the
+// next (channels 6-8: slots 15-17).
+template <size_t k, bool rhythm>
+VOXAR_LANES void carrier(Channels& ch, const FrameLanes& f, const uint16_t* magnitude, int32_t& now,
+                         int32_t& next) {
+    const uint32_t ph =
+        static_cast<uint32_t>(f.car_in[k]) + static_cast<uint32_t>(ch.modulation[k]);
+    const uint16_t e = ch.car_wave[k][ph & 1023];
+    const int32_t v = magnitude[(e & 4095u) + (static_cast<uint32_t>(f.car_att[k]) << 3)] ^
+                      -static_cast<int32_t>(e >> 15);
+    ch.car_entry[k] = e;
+    ch.car_input[k] = ph;
+    const int32_t add = (v & ~static_cast<int32_t>(f.car_mute[k])) * ((rhythm && k >= 6) ? 2 : 1);
+    (k < 6 ? now : next) += add;
+}
+
+template <size_t lo, bool rhythm, size_t... K>
+VOXAR_LANES void carriers(Channels& ch, const FrameLanes& f, const uint16_t* magnitude,
+                          int32_t& now, int32_t& next, std::index_sequence<K...>) {
+    (carrier<lo + K, rhythm>(ch, f, magnitude, now, next), ...);
+}
+
+// The operator stage of frame i of n: frame 0 has no slots 0-4 (their frame 0 ran in the last
+// stretch), frame n only them, with carriers 3 and 4 to the pipe.
+template <bool rhythm>
+VOXAR_LANES void operator_stage(Channels& ch, const FrameLanes& f, const uint16_t* magnitude,
+                                size_t i, size_t n, int32_t& now, int32_t& next) {
+    if (i == 0) {
+        now += modulators<3, rhythm, true>(ch, f, magnitude, std::make_index_sequence<6>{});
+        carriers<2, rhythm>(ch, f, magnitude, now, next, std::make_index_sequence<7>{});
+    } else if (i < n) {
+        now += modulators<0, rhythm, false>(ch, f, magnitude, std::make_index_sequence<9>{});
+        carriers<0, rhythm>(ch, f, magnitude, now, next, std::make_index_sequence<9>{});
+    } else {
+        now += modulators<0, rhythm, false>(ch, f, magnitude, std::make_index_sequence<3>{});
+        for (size_t k = 0; k < 2; ++k) {  // only their earlier stages
+            ch.car_input[k] =
+                static_cast<uint32_t>(f.car_in[k]) + static_cast<uint32_t>(ch.modulation[k]);
+            ch.car_entry[k] = ch.car_wave[k][ch.car_input[k] & 1023];
+        }
+    }
+}
+
 [[gnu::target("avx2")]] void lanes(Opl2State& s, const SteadyPlan& p, const Tables& tab,
                                    const Frames& f, size_t n, int32_t* sums, PipeBits& pipe) {
     const bool rhythm = p.rhythm;
@@ -216,29 +306,22 @@ VOXAR_LANES void phases(Side& x, const H& active, bool after, const H& edge, H& 
     load_side(m, s, p, tab, f, 0);
     load_side(c, s, p, tab, f, 3);
 
-    // Per channel: feedback (as the shift of the history's sum, 0 for none), history kept,
-    // output weights (as shifts), the modulators' and carriers' waveform tables.
-    std::array<uint8_t, kUsed> fb_shift{}, first_fb_shift{}, mod_weight{}, car_weight{};
-    std::array<bool, kUsed> history{}, mod_out{}, no_modulation{};
-    std::array<const uint16_t*, kUsed> mod_wave{}, car_wave{};
-    std::array<int32_t, kUsed> last{}, prev{}, modulation{};
+    // Per channel: feedback, modulation and output masks, waveform tables, history.
+    Channels ch;
     for (size_t k = 0; k < kUsed; ++k) {
         const bool drum = rhythm && (k == 7 || k == 8);  // hi-hat and tom modulators
         const uint32_t level = drum ? 0 : p.feedback[k];
         const uint32_t first = drum ? 0 : k == 3 ? s.fb_pipe[1] : k == 4 ? s.fb_pipe[0] : level;
-        fb_shift[k] = static_cast<uint8_t>(level ? 9 - level : 0);
-        first_fb_shift[k] = static_cast<uint8_t>(first ? 9 - first : 0);
-        history[k] = !drum;
-        mod_out[k] = drum || (p.connect[k] && !(rhythm && k == 6));
-        mod_weight[k] = drum ? 1 : 0;
-        car_weight[k] = rhythm && k >= 6 ? 1 : 0;
-        no_modulation[k] = p.connect[k] || drum;
-        mod_wave[k] = p.wave[kModulatorSlot[k]];
-        car_wave[k] = p.wave[kModulatorSlot[k] + 3];
-        last[k] = sign_extend13(s.fb_last[k]);
-        prev[k] = sign_extend13(s.fb_prev[k]);
+        ch.fb_mult[k] = level ? 1 << (7 + level) : 0;
+        ch.first_fb_mult[k] = first ? 1 << (7 + first) : 0;
+        ch.mod_out[k] = (drum || (p.connect[k] && !(rhythm && k == 6))) ? -1 : 0;
+        ch.modulation_mask[k] = (p.connect[k] || drum) ? 0 : 1023;
+        ch.mod_wave[k] = p.wave[kModulatorSlot[k]];
+        ch.car_wave[k] = p.wave[kModulatorSlot[k] + 3];
+        ch.last[k] = sign_extend13(s.fb_last[k]);
+        ch.prev[k] = sign_extend13(s.fb_prev[k]);
     }
-    modulation[2] = s.op_mod;  // channel 2's carrier in frame 0: from the last stretch
+    ch.modulation[2] = s.op_mod;  // channel 2's carrier in frame 0: from the last stretch
     H lane{};
     for (size_t k = 0; k < 16; ++k)
         lane[k] = static_cast<int16_t>(k);
@@ -253,9 +336,6 @@ VOXAR_LANES void phases(Side& x, const H& active, bool after, const H& edge, H& 
     for (size_t i = 0; i <= n; ++i) {
         const H& mod_active = i == 0 ? mod_first : i == n ? mod_last : used;
         const H& car_active = i == 0 ? car_first : i == n ? car_last : used;
-        // Lanes in this frame: modulators, carriers; slots 3 and 4 of frame n go to the pipe.
-        const size_t mod_lo = i == 0 ? 3 : 0, mod_hi = i == n ? 3 : kUsed;
-        const size_t car_lo = i == 0 ? 2 : 0, car_hi = i == n ? 0 : kUsed;
         const uint8_t* steps = f.steps[i];
         const int16_t tremolo = f.tremolo[i];
         const bool after = i >= f.vibrato_step;
@@ -289,48 +369,18 @@ VOXAR_LANES void phases(Side& x, const H& active, bool after, const H& edge, H& 
             c_in[8] = static_cast<int16_t>(rhythm_phase<17>(hh_bits, tc_bits, noise_at(17)));
         }
 
-        // The operators lane by lane, from the envelopes' and phases' lanes as stored (the
-        // table lookups are scalar anyway, and nine channels keep the core busy).
-        alignas(32) std::array<int16_t, 16> ma, mm, mi, ca, cm, ci;
-        std::memcpy(ma.data(), &m_att, sizeof m_att);
-        std::memcpy(mm.data(), &m_mute, sizeof m_mute);
-        std::memcpy(mi.data(), &m_in, sizeof m_in);
-        std::memcpy(ca.data(), &c_att, sizeof c_att);
-        std::memcpy(cm.data(), &c_mute, sizeof c_mute);
-        std::memcpy(ci.data(), &c_in, sizeof c_in);
-        std::array<uint16_t, kUsed> m_entry{}, c_entry{};
-        std::array<uint32_t, kUsed> c_ph{};
+        FrameLanes fl;
+        std::memcpy(fl.mod_att.data(), &m_att, sizeof m_att);
+        std::memcpy(fl.mod_mute.data(), &m_mute, sizeof m_mute);
+        std::memcpy(fl.mod_in.data(), &m_in, sizeof m_in);
+        std::memcpy(fl.car_att.data(), &c_att, sizeof c_att);
+        std::memcpy(fl.car_mute.data(), &c_mute, sizeof c_mute);
+        std::memcpy(fl.car_in.data(), &c_in, sizeof c_in);
         int32_t now = 0, next = 0;
-        const auto& shift = i == 0 ? first_fb_shift : fb_shift;
-        // Modulators: their own feedback, the two last outputs summed and shifted.
-        for (size_t k = mod_lo; k < mod_hi; ++k) {
-            const uint32_t fb =
-                shift[k] ? static_cast<uint32_t>((last[k] + prev[k]) >> shift[k]) & 1023 : 0;
-            const uint16_t e = mod_wave[k][(static_cast<uint32_t>(mi[k]) + fb) & 1023];
-            const int32_t v =
-                magnitudes[(e & 4095u) + (static_cast<uint32_t>(ma[k]) << 3)] ^ -(e >> 15);
-            m_entry[k] = e;
-            if (history[k]) {
-                prev[k] = last[k];
-                last[k] = v;
-            }
-            modulation[k] = no_modulation[k] ? 0 : v & 1023;
-            if (mod_out[k] && !mm[k]) now += v * (1 << mod_weight[k]);
-        }
-        // Carriers with their modulation; slots 15-17 count in the next frame.
-        for (size_t k = car_lo; k < car_hi; ++k) {
-            const uint32_t ph = static_cast<uint32_t>(ci[k]) + static_cast<uint32_t>(modulation[k]);
-            const uint16_t e = car_wave[k][ph & 1023];
-            const int32_t v =
-                magnitudes[(e & 4095u) + (static_cast<uint32_t>(ca[k]) << 3)] ^ -(e >> 15);
-            c_entry[k] = e;
-            if (!cm[k]) (k < 6 ? now : next) += v * (1 << car_weight[k]);
-        }
-        if (i == n)  // slots 3 and 4 of frame n: only their earlier stages, for the pipe
-            for (size_t k = 0; k < 2; ++k) {
-                c_ph[k] = static_cast<uint32_t>(ci[k]) + static_cast<uint32_t>(modulation[k]);
-                c_entry[k] = car_wave[k][c_ph[k] & 1023];
-            }
+        if (rhythm)
+            operator_stage<true>(ch, fl, magnitudes, i, n, now, next);
+        else
+            operator_stage<false>(ch, fl, magnitudes, i, n, now, next);
         sums[i] += now;
         if (i < n) sums[i + 1] += next;
 
@@ -341,33 +391,34 @@ VOXAR_LANES void phases(Side& x, const H& active, bool after, const H& edge, H& 
             pipe.mute |= (muted ? 1u : 0u) << bit;
         };
         if (i + 1 == n) {
-            note(15, c_entry[6], cm[6]);
-            note(16, c_entry[7], cm[7]);
-            note(17, c_entry[8], cm[8]);
+            note(15, ch.car_entry[6], fl.car_mute[6]);
+            note(16, ch.car_entry[7], fl.car_mute[7]);
+            note(17, ch.car_entry[8], fl.car_mute[8]);
         }
         if (i == n) {
-            note(0, m_entry[0], mm[0]);
-            note(1, m_entry[1], mm[1]);
-            note(2, m_entry[2], mm[2]);
-            note(3, c_entry[0], cm[0]);
-            note(4, c_entry[1], cm[1]);
+            note(0, ch.mod_entry[0], fl.mod_mute[0]);
+            note(1, ch.mod_entry[1], fl.mod_mute[1]);
+            note(2, ch.mod_entry[2], fl.mod_mute[2]);
+            note(3, ch.car_entry[0], fl.car_mute[0]);
+            note(4, ch.car_entry[1], fl.car_mute[1]);
             // Slot 3's exponent stage, slot 4's log-sine stage and attenuation.
-            uint32_t a = log_sine_stage(tab, c_ph[0]) + (static_cast<uint32_t>(ca[0]) << 3);
+            uint32_t a =
+                log_sine_stage(tab, ch.car_input[0]) + (static_cast<uint32_t>(fl.car_att[0]) << 3);
             if (a & 4096) a = 4095;
             s.op_exp = tab.exponent[a & 255];
             s.op_shift = static_cast<uint8_t>((a >> 8) & 15);
-            s.op_logsin = log_sine_stage(tab, c_ph[1]);
-            s.eg_out = static_cast<uint16_t>(ca[1]);
+            s.op_logsin = log_sine_stage(tab, ch.car_input[1]);
+            s.eg_out = static_cast<uint16_t>(fl.car_att[1]);
         }
     }
 
     store_side(m, s, 0);
     store_side(c, s, 3);
-    for (size_t ch = 0; ch < kUsed; ++ch) {
-        s.fb_last[ch] = static_cast<uint16_t>(last[ch] & 0x1fff);
-        s.fb_prev[ch] = static_cast<uint16_t>(prev[ch] & 0x1fff);
+    for (size_t k = 0; k < kUsed; ++k) {
+        s.fb_last[k] = static_cast<uint16_t>(ch.last[k] & 0x1fff);
+        s.fb_prev[k] = static_cast<uint16_t>(ch.prev[k] & 0x1fff);
     }
-    s.op_mod = static_cast<uint16_t>(modulation[2]);
+    s.op_mod = static_cast<uint16_t>(ch.modulation[2]);
     s.hh_bits = static_cast<uint8_t>(hh_bits);
     s.tc_bits = static_cast<uint8_t>(tc_bits);
 }
