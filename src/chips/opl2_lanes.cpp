@@ -210,6 +210,52 @@ VOXAR_LANES void phases(Side& x, const H& active, bool after, const H& edge, H& 
     x.phase_hi = active_hi ? next_hi : x.phase_hi;
 }
 
+// The lanes of a stretch, stage by stage: each pass runs all frames with only its own values
+// live, so they stay in registers.
+struct Stretch {
+    std::array<H, kLongestBlock + 1> mod_att, mod_mute, mod_edge, mod_in;
+    std::array<H, kLongestBlock + 1> car_att, car_mute, car_edge, car_in;
+    std::array<uint8_t, kLongestBlock + 1> hh_bits, tc_bits;  // latched in each frame
+};
+
+// Which lanes run in frame i of n: `first` in frame 0, `last` in frame n, all used ones
+// between.
+struct ActiveLanes {
+    H first, last, used;
+    VOXAR_LANES const H& at(size_t i, size_t n) const {
+        return i == 0 ? first : i == n ? last : used;
+    }
+};
+
+// The envelopes of one side through the stretch.
+// `level_before_last` and `state_before_last` get the lanes as frame n finds them.
+[[gnu::target("avx2")]] void envelope_pass(Side& x, const Frames& f, size_t n,
+                                           const ActiveLanes& active, H* att, H* mute, H* edge,
+                                           H& level_before_last, H& state_before_last) {
+    Side local = x;  // the stores below are of the same vector type as its members
+    for (size_t i = 0; i < n; ++i)
+        envelopes(local, active.at(i, n), f.steps[i], f.tremolo[i], att[i], mute[i], edge[i]);
+    level_before_last = local.level;
+    state_before_last = local.state;
+    envelopes(local, active.last, f.steps[n], f.tremolo[n], att[n], mute[n], edge[n]);
+    x = local;
+}
+
+// The phases of one side through the stretch; `lane_latched` gets that lane's phase before
+// its step in each frame, for the hi-hat and cymbal bits.
+template <size_t kLatchLane>
+[[gnu::target("avx2")]] void phase_pass(Side& x, const Frames& f, size_t n,
+                                        const ActiveLanes& active, const H* edge, H* in,
+                                        std::array<uint32_t, kLongestBlock + 1>& lane_latched) {
+    Side local = x;
+    for (size_t i = 0; i <= n; ++i) {
+        lane_latched[i] = static_cast<uint32_t>(kLatchLane < 8 ? local.phase_lo[kLatchLane % 8]
+                                                               : local.phase_hi[kLatchLane % 8]);
+        phases(local, active.at(i, n), i >= f.vibrato_step, edge[i], in[i]);
+    }
+    x = local;
+}
+
 // The nine channels' operator stage, lane by lane: the table lookups are scalar (see above),
 // and nine independent channels keep the core busy where one feedback chain would not.
 struct Channels {
@@ -223,9 +269,14 @@ struct Channels {
     std::array<uint32_t, kUsed> car_input{};               // and the carriers' phase inputs
 };
 
-// The lanes of one frame as stored from the envelope and phase registers.
+// The lanes of one frame, from the envelope and phase passes.
 struct FrameLanes {
-    alignas(32) std::array<int16_t, 16> mod_att, mod_mute, mod_in, car_att, car_mute, car_in;
+    const H& mod_att;
+    const H& mod_mute;
+    const H& mod_in;
+    const H& car_att;
+    const H& car_mute;
+    const H& car_in;
 };
 
 // Modulator k of a frame: its own feedback (the history's sum times the multiplier, high half:
@@ -325,57 +376,47 @@ VOXAR_LANES void operator_stage(Channels& ch, const FrameLanes& f, const uint16_
     H lane{};
     for (size_t k = 0; k < 16; ++k)
         lane[k] = static_cast<int16_t>(k);
-    const uint16_t* magnitudes = tab.magnitude.data();
 
     // Slots 5-17 (channels 3-8 and carrier 5) run frames 0..n-1, slots 0-4 frames 1..n.
     const H used = lane < static_cast<int16_t>(kUsed);
-    const H mod_first = used & (lane >= 3), mod_last = lane < 3;
-    const H car_first = used & (lane >= 2), car_last = lane < 2;
+    const ActiveLanes mod_active{used & (lane >= 3), lane < 3, used};
+    const ActiveLanes car_active{used & (lane >= 2), lane < 2, used};
+
+    Stretch st;
+    std::array<uint32_t, kLongestBlock + 1> hh_phase, tc_phase;
+    H level_before_last, state_before_last;
+    envelope_pass(m, f, n, mod_active, st.mod_att.data(), st.mod_mute.data(), st.mod_edge.data(),
+                  level_before_last, state_before_last);
+    envelope_pass(c, f, n, car_active, st.car_att.data(), st.car_mute.data(), st.car_edge.data(),
+                  level_before_last, state_before_last);
+    // Kept for a BDh or 08h write to run slot 4's last cycle again.
+    s.slot4_eg_state = static_cast<uint8_t>(state_before_last[1]);
+    s.slot4_eg_level = static_cast<uint16_t>(level_before_last[1]);
+    phase_pass<7>(m, f, n, mod_active, st.mod_edge.data(), st.mod_in.data(), hh_phase);
+    phase_pass<8>(c, f, n, car_active, st.car_edge.data(), st.car_in.data(), tc_phase);
+    // The hi-hat bits are latched at slot cycle 13 of every frame, the cymbal's at 17 in rhythm
+    // mode, both from the phase before its step.
     uint32_t hh_bits = s.hh_bits, tc_bits = s.tc_bits;
-
-    for (size_t i = 0; i <= n; ++i) {
-        const H& mod_active = i == 0 ? mod_first : i == n ? mod_last : used;
-        const H& car_active = i == 0 ? car_first : i == n ? car_last : used;
-        const uint8_t* steps = f.steps[i];
-        const int16_t tremolo = f.tremolo[i];
-        const bool after = i >= f.vibrato_step;
-
-        if (i == n) {  // kept for a BDh or 08h write to run slot 4's last cycle again
-            s.slot4_eg_state = static_cast<uint8_t>(c.state[1]);
-            s.slot4_eg_level = static_cast<uint16_t>(c.level[1]);
-        }
-        H m_att, m_mute, m_edge, c_att, c_mute, c_edge;
-        envelopes(m, mod_active, steps, tremolo, m_att, m_mute, m_edge);
-        envelopes(c, car_active, steps, tremolo, c_att, c_mute, c_edge);
-
-        // The hi-hat and cymbal bits are latched from their phases before the slots step.
+    for (size_t i = 0; i < n; ++i) {
         const uint32_t tc_before = tc_bits;
-        if (i < n) {
-            hh_bits = hi_hat_bits(static_cast<uint32_t>(m.phase_lo[7]));
-            if (rhythm) tc_bits = cymbal_bits(static_cast<uint32_t>(c.phase_hi[0]));
-        }
-        H m_in, c_in;
-        phases(m, mod_active, after, m_edge, m_in);
-        phases(c, car_active, after, c_edge, c_in);
-        if (rhythm && i < n) {
-            // Hi-hat, snare and cymbal: phase bits of two slots mixed with the noise bit of
-            // their slot cycle (bit 22 after the steps since cycle 5).
-            const uint32_t noise = f.noise[i];
-            const auto noise_at = [noise](int j) {
-                return ((noise >> (22 - (j - kWriteCycle))) & 1) != 0;
-            };
-            m_in[7] = static_cast<int16_t>(rhythm_phase<13>(hh_bits, tc_before, noise_at(13)));
-            c_in[7] = static_cast<int16_t>(rhythm_phase<16>(hh_bits, tc_before, noise_at(16)));
-            c_in[8] = static_cast<int16_t>(rhythm_phase<17>(hh_bits, tc_bits, noise_at(17)));
-        }
+        hh_bits = hi_hat_bits(hh_phase[i]);
+        if (!rhythm) continue;
+        tc_bits = cymbal_bits(tc_phase[i]);
+        // Hi-hat, snare and cymbal: phase bits of two slots mixed with the noise bit of their
+        // slot cycle (bit 22 after the steps since cycle 5).
+        const uint32_t noise = f.noise[i];
+        const auto noise_at = [noise](int j) {
+            return ((noise >> (22 - (j - kWriteCycle))) & 1) != 0;
+        };
+        st.mod_in[i][7] = static_cast<int16_t>(rhythm_phase<13>(hh_bits, tc_before, noise_at(13)));
+        st.car_in[i][7] = static_cast<int16_t>(rhythm_phase<16>(hh_bits, tc_before, noise_at(16)));
+        st.car_in[i][8] = static_cast<int16_t>(rhythm_phase<17>(hh_bits, tc_bits, noise_at(17)));
+    }
 
-        FrameLanes fl;
-        std::memcpy(fl.mod_att.data(), &m_att, sizeof m_att);
-        std::memcpy(fl.mod_mute.data(), &m_mute, sizeof m_mute);
-        std::memcpy(fl.mod_in.data(), &m_in, sizeof m_in);
-        std::memcpy(fl.car_att.data(), &c_att, sizeof c_att);
-        std::memcpy(fl.car_mute.data(), &c_mute, sizeof c_mute);
-        std::memcpy(fl.car_in.data(), &c_in, sizeof c_in);
+    const uint16_t* magnitudes = tab.magnitude.data();
+    for (size_t i = 0; i <= n; ++i) {
+        const FrameLanes fl{st.mod_att[i], st.mod_mute[i], st.mod_in[i],
+                            st.car_att[i], st.car_mute[i], st.car_in[i]};
         int32_t now = 0, next = 0;
         if (rhythm)
             operator_stage<true>(ch, fl, magnitudes, i, n, now, next);
@@ -383,34 +424,31 @@ VOXAR_LANES void operator_stage(Channels& ch, const FrameLanes& f, const uint16_
             operator_stage<false>(ch, fl, magnitudes, i, n, now, next);
         sums[i] += now;
         if (i < n) sums[i + 1] += next;
-
-        // What the pipe registers keep: slots 15-17 of frame n-1, slots 0-4 of frame n.
-        const auto note = [&pipe](int j, uint16_t entry, int16_t muted) {
-            const int bit = pipe_bit(j);
-            pipe.gate_sign |= (static_cast<uint32_t>(entry) >> 14) << (2 * bit);
-            pipe.mute |= (muted ? 1u : 0u) << bit;
-        };
-        if (i + 1 == n) {
-            note(15, ch.car_entry[6], fl.car_mute[6]);
-            note(16, ch.car_entry[7], fl.car_mute[7]);
-            note(17, ch.car_entry[8], fl.car_mute[8]);
-        }
-        if (i == n) {
-            note(0, ch.mod_entry[0], fl.mod_mute[0]);
-            note(1, ch.mod_entry[1], fl.mod_mute[1]);
-            note(2, ch.mod_entry[2], fl.mod_mute[2]);
-            note(3, ch.car_entry[0], fl.car_mute[0]);
-            note(4, ch.car_entry[1], fl.car_mute[1]);
-            // Slot 3's exponent stage, slot 4's log-sine stage and attenuation.
-            uint32_t a =
-                log_sine_stage(tab, ch.car_input[0]) + (static_cast<uint32_t>(fl.car_att[0]) << 3);
-            if (a & 4096) a = 4095;
-            s.op_exp = tab.exponent[a & 255];
-            s.op_shift = static_cast<uint8_t>((a >> 8) & 15);
-            s.op_logsin = log_sine_stage(tab, ch.car_input[1]);
-            s.eg_out = static_cast<uint16_t>(fl.car_att[1]);
-        }
     }
+
+    // What the pipe registers keep: slots 15-17 of frame n-1, slots 0-4 of frame n (the
+    // operator stage left their table entries and phase inputs).
+    const auto note = [&pipe](int j, uint16_t entry, int16_t muted) {
+        const int bit = pipe_bit(j);
+        pipe.gate_sign |= (static_cast<uint32_t>(entry) >> 14) << (2 * bit);
+        pipe.mute |= (muted ? 1u : 0u) << bit;
+    };
+    note(15, ch.car_entry[6], st.car_mute[n - 1][6]);
+    note(16, ch.car_entry[7], st.car_mute[n - 1][7]);
+    note(17, ch.car_entry[8], st.car_mute[n - 1][8]);
+    note(0, ch.mod_entry[0], st.mod_mute[n][0]);
+    note(1, ch.mod_entry[1], st.mod_mute[n][1]);
+    note(2, ch.mod_entry[2], st.mod_mute[n][2]);
+    note(3, ch.car_entry[0], st.car_mute[n][0]);
+    note(4, ch.car_entry[1], st.car_mute[n][1]);
+    // Slot 3's exponent stage, slot 4's log-sine stage and attenuation.
+    uint32_t a =
+        log_sine_stage(tab, ch.car_input[0]) + (static_cast<uint32_t>(st.car_att[n][0]) << 3);
+    if (a & 4096) a = 4095;
+    s.op_exp = tab.exponent[a & 255];
+    s.op_shift = static_cast<uint8_t>((a >> 8) & 15);
+    s.op_logsin = log_sine_stage(tab, ch.car_input[1]);
+    s.eg_out = static_cast<uint16_t>(st.car_att[n][1]);
 
     store_side(m, s, 0);
     store_side(c, s, 3);
