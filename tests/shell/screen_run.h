@@ -21,6 +21,7 @@ class ScreenRun {
     Screen shot(const std::string& name) const;
     // The machine as the run left it.
     const pc::Pc& pc() const { return pc_; }
+    pc::Pc& pc() { return pc_; }
 
   private:
     host::testing::ScratchFolder folder_;
