@@ -80,6 +80,43 @@ TEST(MessageDialog, CutsTheMessageIntoTrimmedCentredLinesOf15Characters) {
     }
 }
 
+// The program's own questions, opened from the menu: QUIT's and LOAD SPL's (with a song). The
+// window lies over the main screen with the item's button highlighted; C takes both away.
+TEST(MessageDialog, TheMenusQuestionsShowTheirLinesOverTheMainScreen) {
+    const struct {
+        const char* what;
+        std::string before;
+        std::string open;
+        Rect button;
+        std::vector<Line> lines;
+    } cases[] = {
+        {"QUIT", "", ClickMenu(0, 4), RectAt(281, 0, 38, 9), {{107, 94, "ARE YOU SURE ?"}}},
+        {"LOAD SPL",
+         ClickDevice(2),
+         ClickMenu(2, 2),
+         RectAt(201, 22, 38, 9),
+         {{131, 91, "LOAD ALL"}, {127, 97, "SAMPLES ?"}}},
+    };
+    const Screen widget = StartUpPictures().widget;
+    for (const auto& c : cases) {
+        BinaryRun run("wait idle\n" + c.before + Settle() + Shot("start.png") + c.open + Settle() +
+                      Shot("open.png") + "key c\nwait idle\n" + Settle() + Shot("end.png"));
+        ASSERT_EQ(run.status(), 0) << c.what << run.err();
+        const Screen start = run.shot("start.png"), open = run.shot("open.png");
+        for (const Line& line : c.lines)
+            EXPECT_EQ(TextAt(open, line.x, line.y, static_cast<int>(line.text.size()), 2, 12),
+                      line.text)
+                << c.what;
+        Screen under = start;
+        XorArea(under, c.button, 3);
+        const Screen expected = ExpectedWindow(under, widget, c.lines);
+        EXPECT_TRUE(open == expected) << c.what << ": " << Differences(open, expected);
+        const Screen end = run.shot("end.png");
+        EXPECT_TRUE(SameIn(end, start, {0, 0, 319, 110})) << c.what;
+        EXPECT_TRUE(SameIn(end, start, {0, 116, 319, 199})) << c.what;
+    }
+}
+
 struct AnswerCase {
     std::string input;
     uint16_t answer;
