@@ -7,6 +7,8 @@
 #include "host/console_frontend.h"
 #include "host/headless_frontend.h"
 #include "host/script.h"
+#include "host/shown_text.h"
+#include "hostfs/same_file.h"
 
 namespace voxar::host {
 
@@ -19,6 +21,26 @@ std::optional<std::string> ReadTextFile(const std::string& path) {
     text << in.rdbuf();
     if (in.bad()) return std::nullopt;
     return text.str();
+}
+
+// A shot must not replace the script or a capture: the message naming both, or nothing.
+std::optional<std::string> ShotOverAnotherFile(const HostOptions& options,
+                                               const std::vector<Command>& commands) {
+    const std::pair<const char*, const std::string*> files[] = {
+        {"--script", &options.script_path},
+        {"--wav", &options.wav_path},
+        {"--opl-log", &options.opl_log_path}};
+    for (const Command& command : commands) {
+        const auto* shot = std::get_if<TakeShot>(&command.action);
+        if (shot == nullptr) continue;
+        for (const auto& [option, path] : files) {
+            if (!path->empty() && hostfs::SameFile(shot->path, *path))
+                return options.script_path + " line " + std::to_string(command.line) + ": shot '" +
+                       ShownText(shot->path) + "' is the same file as " + option + " '" + *path +
+                       "'";
+        }
+    }
+    return std::nullopt;
 }
 
 int RunHeadless(const HostOptions& options, const pc::PcConfig& config, const Program& program,
@@ -34,6 +56,8 @@ int RunHeadless(const HostOptions& options, const pc::PcConfig& config, const Pr
         return complain(options.script_path + " line " + std::to_string(script.error->line) + ": " +
                         script.error->message);
     }
+
+    if (auto problem = ShotOverAnotherFile(options, script.commands)) return complain(*problem);
 
     HeadlessCaptures captures;
     std::string error;
