@@ -82,14 +82,13 @@ int Launch(const HostOptions& options, const pc::PcConfig& config, const Program
            const std::string& program_name, const WindowedRun& windowed) {
     if (options.headless) return RunHeadless(options, config, program, program_name);
     pc::Pc pc(config);
+    std::string no_window = "this build has no desktop frontend";
     if (windowed) {
-        std::string error;
-        if (std::optional<int> status = windowed(pc, options, program, program_name, error))
+        if (std::optional<int> status = windowed(pc, options, program, program_name, no_window))
             return *status;
-        std::fprintf(stderr, "%s: no window (%s): running in the terminal\n", program_name.c_str(),
-                     error.c_str());
     }
-    ConsoleFrontend frontend(pc);
+    // The program's text-mode start still runs; the picture would have nowhere to go.
+    ConsoleFrontend frontend(pc, program_name, no_window);
     return RunProgram(pc, frontend, program);
 }
 

@@ -107,6 +107,30 @@ TEST(VoxarBinary, AScriptErrorShowsTheLineAsShortPrintableText) {
     }
 }
 
+// No display: the text-mode start runs, then the run ends with status 1 and what to do, where it
+// would show the picture or wait for a key that cannot come.
+TEST(VoxarBinary, WithoutADisplayTheRunEndsWithStatusOneSayingWhatToDo) {
+    testing::ScratchFolder folder;
+    struct Case {
+        const char* arguments;
+        const char* last_text;  // the program's text-mode output before the end
+    };
+    const Case cases[] = {
+        {"", "Initialising REAL FLAT MODE memory manager."},
+        {"--xms-kb 1", "[O]K  [C]ANCEL"},  // a prompt in text mode
+    };
+    for (const Case& c : cases) {
+        // A stuck run is ended by the timeout with status 124, which the test reports.
+        Outcome o =
+            RunVoxar(folder, c.arguments,
+                     "unset DISPLAY WAYLAND_DISPLAY; export SDL_AUDIODRIVER=dummy", "timeout 120");
+        EXPECT_EQ(o.status, 1) << c.arguments << ": " << o.err;
+        EXPECT_NE(o.err.find("no window"), std::string::npos) << c.arguments << ": " << o.err;
+        EXPECT_NE(o.err.find("--headless --script FILE"), std::string::npos) << o.err;
+        EXPECT_NE(o.out.find(c.last_text), std::string::npos) << c.arguments << ": " << o.out;
+    }
+}
+
 TEST(VoxarBinary, TheSameScriptGivesByteIdenticalFiles) {
     const std::string script =
         "shot start.png\nwait 2\nshot two.png\nclick 10 10\ntype hello\nwait idle\n"

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "host/key_codes.h"
+#include "host/no_display.h"
 #include "host/sdl/picture_fit.h"
 #include "host/sdl/quit_query.h"
 #include "host/sdl/sdl_keys.h"
@@ -18,7 +19,6 @@ namespace voxar::host::sdl {
 
 namespace {
 
-constexpr uint8_t kPictureMode = 0x13;
 // One VGA frame: 800 x 449 dots at 25.175 MHz.
 constexpr std::chrono::microseconds kFramePeriod{14268};
 // What the resampler holds back and the device's own jitter add on top of the target.
@@ -36,6 +36,15 @@ std::unique_ptr<SdlFrontend> SdlFrontend::Create(pc::Pc& pc, const SdlSettings& 
                                                  const std::string& title, std::string& error) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         error = SDL_GetError();
+        return nullptr;
+    }
+    // With no display SDL falls back on drivers whose windows nobody sees and that take no
+    // input; they serve only when asked for by name (SDL_VIDEODRIVER).
+    std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    if ((driver == "offscreen" || driver == "dummy") && (asked == nullptr || driver != asked)) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        error = "no display: SDL has only its " + driver + " video driver";
         return nullptr;
     }
     return std::make_unique<SdlFrontend>(pc, settings, title);
@@ -99,8 +108,10 @@ void SdlFrontend::on_video_mode(uint8_t mode) {
     std::string error;
     window_ = ScreenWindow::Open(title_, settings_.window, error);
     if (!window_) {
-        std::fprintf(stderr, "%s: no window: %s\n", title_.c_str(), error.c_str());
-        return;
+        // Without the window there is no picture and no input either: the run cannot go on.
+        std::fputs(NoDisplayMessage(title_, error).c_str(), stderr);
+        no_window_ = true;
+        throw pc::MachineStopped{};
     }
     SDL_DisplayMode display{};
     int index = SDL_GetWindowDisplayIndex(SDL_GetWindowFromID(window_->id()));
@@ -120,7 +131,7 @@ int SdlFrontend::finish(int status) {
     window_.reset();
     std::fflush(stdout);
     std::fflush(stderr);
-    return status;
+    return no_window_ ? kNoDisplayStatus : status;
 }
 
 void SdlFrontend::pump_events() {
