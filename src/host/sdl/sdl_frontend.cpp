@@ -135,15 +135,18 @@ int SdlFrontend::finish(int status) {
 }
 
 void SdlFrontend::pump_events() {
+    // One close of the last window arrives as two events, its window's close and then SDL_QUIT:
+    // they are one request, and it is asked about once, after everything pending is taken.
+    bool close_requested = false;
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
         switch (event.type) {
             case SDL_QUIT:
-                on_close_request();
+                close_requested = true;
                 break;
             case SDL_WINDOWEVENT:
                 if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
-                    on_close_request();
+                    close_requested = true;
                 } else if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
                     repeat_.release_all();  // its key-up goes to another window
                 } else {
@@ -177,6 +180,7 @@ void SdlFrontend::pump_events() {
                 break;
         }
     }
+    if (close_requested) on_close_request();
 }
 
 void SdlFrontend::on_key_down(const SDL_KeyboardEvent& event) {
