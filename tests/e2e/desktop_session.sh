@@ -171,10 +171,16 @@ mode=live
     fail "the headless reference run failed: $(cat "$work/headless.out")"
 
 export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/audio.raw"
-# SDL and the X libraries keep their allocations to the end of the process.
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+# Sanitizer builds (tests/e2e/CMakeLists.txt): the library that keeps SDL's libraries mapped goes
+# ahead of the sanitizer runtime, which then must not insist on coming first.
+preload=${VOXAR_E2E_PRELOAD:-}
 start_voxar() {  # options...
-    (cd "$work" && exec "$voxar" "$@") >"$work/voxar.out" 2>"$work/voxar.err" &
+    (cd "$work" &&
+        if [ -n "$preload" ]; then
+            export LD_PRELOAD="$preload"
+            export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0"
+        fi
+        exec "$voxar" "$@") >"$work/voxar.out" 2>"$work/voxar.err" &
     voxar_pid=$!
 }
 start_voxar --square-pixels --scale "$scale"
