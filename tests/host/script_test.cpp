@@ -85,13 +85,13 @@ TEST(Script, TypeTypesATabWithTheTabKey) {
 TEST(Script, MessagesShowTheLineAsShortPrintableText) {
     const std::string huge(10'000'000, 'w');
     const std::string cases[] = {
-        std::string("jump\0\x1b[2J", 12),
+        std::string("jump\0\x1b[2J", sizeof "jump\0\x1b[2J" - 1),
         "\x01\x02\x7f",
         huge,
         "wait " + huge,
         "key " + huge,
         "move " + huge + " 1",
-        std::string("shot a\0b.png", 12),
+        std::string("shot a\0b.png", sizeof "shot a\0b.png" - 1),
     };
     for (const std::string& line : cases) {
         ParsedScript parsed = ParseScript(line + "\n");

@@ -93,8 +93,9 @@ TEST(VoxarBinary, IgnoredInputsAreRefusedWithAMessage) {
 // A line of raw bytes is quoted as at most 80 printable characters.
 TEST(VoxarBinary, AScriptErrorShowsTheLineAsShortPrintableText) {
     testing::ScratchFolder folder;
-    const std::string lines[] = {std::string("\x1b]0;title\x07jump\0now", 20),
-                                 std::string(10'000'000, 'q'), "key " + std::string(100, '\x01')};
+    const std::string lines[] = {
+        std::string("\x1b]0;title\x07jump\0now", sizeof "\x1b]0;title\x07jump\0now" - 1),
+        std::string(10'000'000, 'q'), "key " + std::string(100, '\x01')};
     for (const std::string& line : lines) {
         testing::WriteFile(folder.file("s.txt"), "wait 1\n" + line + "\n");
         Outcome o = RunVoxar(folder, "--headless --script s.txt");
