@@ -54,7 +54,7 @@ std::optional<std::string> CheckFiles(const HostOptions& options, const CLI::Opt
         for (size_t j = i + 1; j < std::size(files); ++j) {
             const std::string& a = *files[i].second;
             const std::string& b = *files[j].second;
-            if (!a.empty() && !b.empty() && hostfs::SameFile(a, b))
+            if (!a.empty() && !b.empty() && hostfs::ShareOneFile(a, b))
                 return std::string(files[i].first) + " '" + a + "' and " + files[j].first + " '" +
                        b + "' are the same file";
         }

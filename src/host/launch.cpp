@@ -34,7 +34,7 @@ std::optional<std::string> ShotOverAnotherFile(const HostOptions& options,
         const auto* shot = std::get_if<TakeShot>(&command.action);
         if (shot == nullptr) continue;
         for (const auto& [option, path] : files) {
-            if (!path->empty() && hostfs::SameFile(shot->path, *path))
+            if (!path->empty() && hostfs::ShareOneFile(shot->path, *path))
                 return options.script_path + " line " + std::to_string(command.line) + ": shot '" +
                        ShownText(shot->path) + "' is the same file as " + option + " '" + *path +
                        "'";
