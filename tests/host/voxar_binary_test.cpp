@@ -95,7 +95,9 @@ TEST(VoxarBinary, AScriptErrorShowsTheLineAsShortPrintableText) {
     testing::ScratchFolder folder;
     const std::string lines[] = {
         std::string("\x1b]0;title\x07jump\0now", sizeof "\x1b]0;title\x07jump\0now" - 1),
-        std::string(10'000'000, 'q'), "key " + std::string(100, '\x01')};
+        std::string(10'000'000, 'q'), "key " + std::string(100, '\x01'),
+        "shot " + std::string(10'000'000, 'n'),  // the host refuses it
+        "shot \x1b[2J/a.png"};                   // no such folder
     for (const std::string& line : lines) {
         testing::WriteFile(folder.file("s.txt"), "wait 1\n" + line + "\n");
         Outcome o = RunVoxar(folder, "--headless --script s.txt");
