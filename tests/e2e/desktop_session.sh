@@ -8,7 +8,12 @@
 # To extend it: write a step_NAME function that gives its X input through `x` (xdotool's arguments)
 # and the same input as headless script lines through `headless`, then add NAME to STEPS. Each
 # step runs twice: once to write the headless reference script, once live on the window. An
-# after_NAME function, if there is one, runs once the window has shown the step's result.
+# after_NAME function, if there is one, runs once the window has shown the step's result. Steps in
+# AFTER_CANCEL_STEPS run after the first close request was answered Cancel.
+#
+# At the end: one close request with a song present asks exactly once (Cancel, then the window
+# follows input again with no second question), a second one answered Quit ends with status 0, and
+# with no song a close ends at once.
 set -uo pipefail
 
 voxar=$(realpath "$1")
