@@ -124,6 +124,9 @@ void PlayPattern(pc::Machine& pc, state::AppState& state, player::Player& engine
                 }
             }
         }
+        // A pattern that moves on within a pass (a break in its first row) would restart
+        // before any pass reaches the keyboard: Escape is taken here too, so it always ends.
+        if (IsEscape(ui::ReadKey(pc))) break;
         StopPlayer(state, engine);
         StartPlayer(state, engine);
     }
