@@ -77,12 +77,13 @@ DosFiles::DosFiles(const fs::path& host_current_directory,
       image_(std::move(image)),
       faults_(std::move(faults)) {
     handles_.resize(kHandles);
-    drives_['C'] = Drive{fs::path("/"), {}, false};
+    drives_['C'] = Drive{fs::path("/"), {}, fs::path("/"), false};
     for (const auto& [letter, folder] : drives) {
         char upper = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
-        if (upper >= 'A' && upper <= 'Z') drives_[upper] = Drive{fs::path(folder), {}, false};
+        if (upper >= 'A' && upper <= 'Z')
+            drives_[upper] = Drive{fs::path(folder), {}, fs::path(folder), false};
     }
-    if (!image_.empty()) drives_[image_drive_] = Drive{{}, {}, true};
+    if (!image_.empty()) drives_[image_drive_] = Drive{{}, {}, {}, true};
 
     // C:'s current directory: the host's, each component under the name DOS lists it by.
     fs::path dir = "/";
@@ -100,6 +101,7 @@ DosFiles::DosFiles(const fs::path& host_current_directory,
         cwd.push_back(names[static_cast<size_t>(it - hosts.begin())]);
         dir /= part;
     }
+    drives_['C'].cwd_host = dir;
 }
 
 // A file still open when the machine goes (the window closed in the middle of a save) was never
@@ -121,6 +123,9 @@ std::optional<fs::path> DosFiles::lookup(const fs::path& dir, const std::string&
     return std::nullopt;
 }
 
+// Walks the path component by component on the host, from the drive's root or (for a relative
+// path) from the current directory's host folder: a current directory reached through an alias
+// stays the folder it was, whatever names appear beside it later.
 std::optional<DosFiles::Resolved> DosFiles::resolve(const std::string& path,
                                                     uint16_t& error) const {
     error = dos_error::kPathNotFound;
@@ -133,10 +138,13 @@ std::optional<DosFiles::Resolved> DosFiles::resolve(const std::string& path,
     }
     auto drive = drives_.find(r.drive);
     if (drive == drives_.end()) return std::nullopt;
+    const Drive& d = drive->second;
     std::vector<std::string> parts = Split(rest);
     bool absolute = !rest.empty() && (rest[0] == '\\' || rest[0] == '/');
     if (absolute) parts.erase(parts.begin());
-    if (!absolute) r.dos = drive->second.cwd;
+    fs::path host = absolute ? d.root : d.cwd_host;
+    if (!absolute) r.dos = d.cwd;
+    bool exists = true;  // every component so far was found
     for (size_t i = 0; i < parts.size(); ++i) {
         const std::string& part = parts[i];
         bool last = i + 1 == parts.size();
@@ -145,40 +153,38 @@ std::optional<DosFiles::Resolved> DosFiles::resolve(const std::string& path,
             return std::nullopt;
         }
         if (part == ".") continue;
+        if (!exists) return std::nullopt;  // a missing folder on the way
         if (part == "..") {
             if (r.dos.empty()) return std::nullopt;
             r.dos.pop_back();
+            host = host.parent_path();
             continue;
         }
         auto name = dos_names::Normalize(part);
         if (!name) return std::nullopt;
         r.dos.push_back(*name);
-    }
-
-    if (drive->second.image) {
-        if (r.dos.size() > 1) return std::nullopt;
-        r.exists = r.dos.size() == 1 && r.dos[0] == image_name_;
-        if (!r.exists) error = dos_error::kFileNotFound;
-        return r;
-    }
-    fs::path host = drive->second.root;
-    for (size_t i = 0; i < r.dos.size(); ++i) {
-        auto found = lookup(host, r.dos[i]);
-        bool last = i + 1 == r.dos.size();
+        if (d.image) continue;
+        auto found = lookup(host, *name);
         if (!found) {
             if (!last) return std::nullopt;
-            r.host = host / r.dos[i];
-            r.exists = false;
-            error = dos_error::kFileNotFound;
-            return r;
+            host /= *name;
+            exists = false;
+            continue;
         }
         std::error_code ec;
         if (!last && !fs::is_directory(*found, ec)) return std::nullopt;
         host = *found;
     }
+
+    if (d.image) {
+        if (r.dos.size() > 1) return std::nullopt;
+        r.exists = r.dos.size() == 1 && r.dos[0] == image_name_;
+        if (!r.exists) error = dos_error::kFileNotFound;
+        return r;
+    }
     r.host = host;
-    r.exists = true;
-    error = 0;
+    r.exists = exists;
+    error = exists ? 0 : dos_error::kFileNotFound;
     return r;
 }
 
@@ -449,6 +455,7 @@ uint16_t DosFiles::change_directory(const std::string& path) {
     std::error_code ec;
     if (d.image ? !r->dos.empty() : !fs::is_directory(r->host, ec)) return dos_error::kPathNotFound;
     d.cwd = r->dos;
+    d.cwd_host = r->host;
     return 0;
 }
 

@@ -98,8 +98,9 @@ class DosFiles {
 
   private:
     struct Drive {
-        std::filesystem::path root;    // host folder (empty for the image drive)
-        std::vector<std::string> cwd;  // DOS components below the root
+        std::filesystem::path root;      // host folder (empty for the image drive)
+        std::vector<std::string> cwd;    // DOS components below the root
+        std::filesystem::path cwd_host;  // the host folder they lead to
         bool image = false;
     };
     struct OpenFile;

@@ -8,6 +8,7 @@
 #include "machine/retrace.h"
 #include "screens/play_screens.h"
 #include "screens/status_panel.h"
+#include "shell/file_commands.h"
 #include "shell/message_dialog.h"
 #include "song/song_model.h"
 #include "ui/events.h"
@@ -26,6 +27,9 @@ namespace {
 constexpr int kPlayItem = 0;
 constexpr int kPatternItem = 1;
 constexpr int kQuitItem = 4;
+constexpr int kLoadSongItem = 7;
+constexpr int kSaveSongItem = 8;
+constexpr int kLoadSamplesItem = 12;
 constexpr int kOptimizeItem = 14;
 // Auto-repeat of a held arrow, in frames: the second step after 21, then one every 6.
 constexpr int kRepeatDelayFrames = 21;
@@ -40,6 +44,14 @@ void XorRect(pc::Machine& pc, layout::Rect r) {
                          static_cast<uint16_t>(r.width()), static_cast<uint16_t>(r.height()), 320,
                          layout::colour::kHighlightXor);
 }
+
+}  // namespace
+
+void HighlightDevice(pc::Machine& pc, int device) {
+    if (device >= 1 && device <= layout::kDeviceCount) XorRect(pc, layout::DeviceHighlight(device));
+}
+
+namespace {
 
 void HighlightMenuItem(pc::Machine& pc, int item) {
     XorRect(pc, layout::MenuHighlight(item / 5, item % 5));
@@ -205,9 +217,9 @@ void ChooseDevice(pc::Machine& pc, state::AppState& state, int device) {
         state.OutputDevice = 0;
         song::ClearSong(pc, state);
     } else {
-        if (state.OutputDevice != 0) XorRect(pc, layout::DeviceHighlight(state.OutputDevice));
+        HighlightDevice(pc, state.OutputDevice);
         state.OutputDevice = static_cast<int16_t>(device);
-        XorRect(pc, layout::DeviceHighlight(device));
+        HighlightDevice(pc, device);
         state.TrackCount = state.FmVoices;
         state.MaxPatterns = song::PatternsThatFit(state, static_cast<uint16_t>(state.TrackCount));
     }
@@ -249,6 +261,15 @@ void DispatchMenuItem(pc::Machine& pc, state::AppState& state, player::Player& e
             break;
         case kPatternItem:
             if (song) screens::PlayPattern(pc, state, engine);
+            break;
+        case kLoadSongItem:
+            if (!song) LoadSongCommand(pc, state);
+            break;
+        case kSaveSongItem:
+            if (song) SaveSongCommand(pc, state);
+            break;
+        case kLoadSamplesItem:
+            if (song) LoadSamplesCommand(pc, state);
             break;
         case kOptimizeItem:
             if (song) song::OptimizeInstruments(pc, state);

@@ -19,5 +19,7 @@ void RunFieldAction(pc::Machine& pc, state::AppState& state, int row, int arrow)
 void ChooseDevice(pc::Machine& pc, state::AppState& state, int device);
 void EditName(pc::Machine& pc, state::AppState& state);
 void FlipToggleIcon(pc::Machine& pc, state::AppState& state, int icon);
+// XORs the chosen-device mark of device 1..6 (SPK..GUS); any other value marks nothing.
+void HighlightDevice(pc::Machine& pc, int device);
 
 }  // namespace voxar::shell

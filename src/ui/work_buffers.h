@@ -15,7 +15,8 @@ inline constexpr uint16_t kSegment = state::segments::kProgramData;
 inline constexpr uint16_t kTextBuffer = 0x0000;
 inline constexpr uint16_t kTextBufferSize = 256;
 
-// FileOpen: up to 200 characters of a DOS path and the terminating zero.
+// DOS paths (FileOpen's names, the file selector's masks and directories): up to 200 characters
+// and the terminating zero.
 inline constexpr uint16_t kFileNameBuffer = 0x0100;
 inline constexpr uint16_t kFileNameMaxLength = 200;
 

@@ -376,3 +376,26 @@ TEST_F(DosFilesTest, AnUnfinishedSaveOrACrashBeforeTheReplacementKeepsTheOldFile
 
 }  // namespace
 }  // namespace voxar::pc
+
+namespace voxar::pc {
+namespace {
+
+// The current directory reached through an alias stays the folder it was when a new sibling
+// takes that alias over: relative names go on reaching the same folder.
+TEST_F(DosFilesTest, TheCurrentDirectoryStaysItsFolderWhenAliasesShift) {
+    fs::create_directories(root_ / "long folder b");
+    write_host("long folder b/IN.TXT", "in b");
+    PcConfig c = config({});
+    c.host_current_directory = (root_ / "long folder b").string();
+    pc_.reset();
+    pc_ = std::make_unique<Pc>(c);
+    fs::create_directories(root_ / "long folder a");  // now sorts first: LONGFO~1 is its alias
+    write_host("long folder a/IN.TXT", "in a");
+    uint16_t h = open("IN.TXT", 0x3D00);
+    Registers r = dos(0x3F00, h, 4, kBuffer);
+    EXPECT_EQ(r.ax, 4);
+    EXPECT_EQ(get(kData, kBuffer, 4), "in b");
+}
+
+}  // namespace
+}  // namespace voxar::pc

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "host/parts_run.h"
 #include "host/test_files.h"
 #include "pc/pc.h"
 #include "screen_text.h"
@@ -65,10 +66,7 @@ pc::PcConfig VoxarConfig(uint32_t xms_kb = 16384);
 
 // One part of a run: its script runs to the end, then `then` runs at that instant with the
 // machine, before the next part's script starts.
-struct Part {
-    std::string script;
-    std::function<void(pc::Pc&)> then;
-};
+using Part = host::testing::Part;
 struct InProcessRun {
     int status = -1;
     std::string out;  // what the program wrote in text mode
