@@ -1,11 +1,14 @@
 // The cost of playing, against the synthesizer alone.
-//   play_bench [SECONDS, default 60] [REPEATS, default 5]
+//   play_bench [SECONDS, default 60] [REPEATS, default 5] [DEVICE: 4 SBP or 2 ADL, default both]
 // `voxar` runs headless in this process: it loads a 32-track song file (LOAD VXR), plays it with
-// PLAY on the AdLib (every synthesizer write with its waits) for SECONDS of virtual time, and
-// quits; its OPL2 register writes are recorded with their ticks. Then the OPL2 alone replays that
-// same register log, sample for sample. Runs of the two alternate, REPEATS times each, and the
-// medians give the ratio: what the program, its machine services and the emulated PC add on top
-// of the chip's own synthesis (the target is at most 1.10). Prints, never asserts.
+// PLAY for SECONDS of virtual time and quits; its OPL2 register writes are recorded with their
+// ticks. Then the OPL2 alone replays that same register log, sample for sample. Runs of the two
+// alternate, REPEATS times each, and the medians give the ratio: what the program, its machine
+// services and the emulated PC add on top of the chip's own synthesis (the target is at most
+// 1.10); under callgrind (REPEATS 1, one DEVICE) its instruction counts give the same ratio
+// without the noise of a busy machine. Twice: on the Sound Blaster Pro (writes back to back) and on
+// the AdLib, whose waits after every write poll the timer's count, a port read a tick. Prints,
+// never asserts.
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -81,11 +84,15 @@ std::string SongFile() {
            Hex(static_cast<unsigned>(body.size()), 8) + std::string(8, ' ') + "\x1A" + body;
 }
 
-// LOAD VXR, the name typed into the file selector, OK, then PLAY for `frames` frames and quit.
-std::string Script(int frames) {
+// LOAD VXR, the name typed into the file selector, OK (the loader chooses the AdLib), the
+// device's button unless it is the AdLib, then PLAY for `frames` frames and quit.
+std::string Script(int device, int frames) {
+    std::string choose;
+    if (device != 2)
+        choose = "click 112 " + std::to_string(10 * (device - 1) + 4) + "\nwait idle\n";
     return "wait idle\nclick 220 15\nwait idle\nclick 128 136\nwait idle\ntype BENCH\n"
-           "key enter\nwait idle\nclick 130 146\nwait idle\nclick 140 4\nwait " +
-           std::to_string(frames) + "\nquit\n";
+           "key enter\nwait idle\nclick 130 146\nwait idle\n" +
+           choose + "click 140 4\nwait " + std::to_string(frames) + "\nquit\n";
 }
 
 struct ProgramRun {
@@ -94,7 +101,7 @@ struct ProgramRun {
     uint64_t samples = 0;
 };
 
-ProgramRun RunProgram(const fs::path& folder, int frames) {
+ProgramRun RunProgram(const fs::path& folder, int device, int frames) {
     pc::PcConfig config;
     config.host_current_directory = folder.string();
     pc::Pc pc(shell::VoxarMachineConfig(config));
@@ -108,7 +115,7 @@ ProgramRun RunProgram(const fs::path& folder, int frames) {
     output.out = quiet;
     const auto start = Clock::now();
     const host::ScriptedRun result =
-        host::RunScripted(pc, Script(frames), shell::RunVoxar, {}, output);
+        host::RunScripted(pc, Script(device, frames), shell::RunVoxar, {}, output);
     pc.sound().render_to(pc.now());  // what the chip still owes up to the end
     run.seconds = std::chrono::duration<double>(Clock::now() - start).count();
     std::fclose(quiet);
@@ -138,35 +145,45 @@ int main(int argc, char** argv) {
     const double seconds = argc > 1 ? std::atof(argv[1]) : 60;
     const int repeats = argc > 2 ? std::atoi(argv[2]) : 5;
     const int frames = static_cast<int>(seconds * 70.086);
+    const int only = argc > 3 ? std::atoi(argv[3]) : 0;
 
     const fs::path folder = fs::temp_directory_path() / ("play_bench." + std::to_string(getpid()));
     fs::create_directories(folder);
     std::ofstream(folder / "BENCH.VXR", std::ios::binary) << SongFile();
 
-    std::vector<double> program, chip;
     int64_t sink = 0;
-    ProgramRun first;
-    for (int r = 0; r < repeats; ++r) {
-        ProgramRun run = RunProgram(folder, frames);
-        program.push_back(run.seconds);
-        chip.push_back(ReplayChip(run.log, sink));
-        if (r == 0) first = std::move(run);
+    struct Device {
+        int number;
+        const char* name;
+    };
+    for (const Device device : {Device{4, "SBP, no waits"}, Device{2, "ADL, waits after writes"}}) {
+        if (only != 0 && device.number != only) continue;
+        std::vector<double> program, chip;
+        ProgramRun first;
+        for (int r = 0; r < repeats; ++r) {
+            ProgramRun run = RunProgram(folder, device.number, frames);
+            program.push_back(run.seconds);
+            chip.push_back(ReplayChip(run.log, sink));
+            if (r == 0) first = std::move(run);
+        }
+        const double virtual_seconds = static_cast<double>(first.samples) / 49716.0;
+        uint64_t key_ons = 0;
+        for (const auto& w : first.log.writes)
+            key_ons += w.reg >= 0xB0 && w.reg <= 0xB8 && (w.value & 0x20);
+        std::printf(
+            "== 32-track song, PLAY on %s: %.1f s of virtual time (start-up and loading "
+            "included), %zu register writes, %llu with a key on\n",
+            device.name, virtual_seconds, first.log.writes.size(),
+            static_cast<unsigned long long>(key_ons));
+        std::printf("program + PC + chip   median %.3f s  (%.0f x real time)\n", Median(program),
+                    virtual_seconds / Median(program));
+        std::printf("chip alone, same log  median %.3f s  (%.0f x real time)\n", Median(chip),
+                    virtual_seconds / Median(chip));
+        std::printf(
+            "ratio                 %.3f  (target at most 1.10; medians of %d alternated "
+            "runs)\n",
+            Median(program) / Median(chip), repeats);
     }
     fs::remove_all(folder);
-
-    const double virtual_seconds = static_cast<double>(first.samples) / 49716.0;
-    uint64_t key_ons = 0;
-    for (const auto& w : first.log.writes)
-        key_ons += w.reg >= 0xB0 && w.reg <= 0xB8 && (w.value & 0x20);
-    std::printf(
-        "32-track song, PLAY on ADL: %.1f s of virtual time (start-up and loading "
-        "included), %zu register writes, %llu key-ons\n",
-        virtual_seconds, first.log.writes.size(), static_cast<unsigned long long>(key_ons));
-    std::printf("program + PC + chip  median %.3f s  (%.0f x real time)\n", Median(program),
-                virtual_seconds / Median(program));
-    std::printf("chip alone, same log median %.3f s  (%.0f x real time)\n", Median(chip),
-                virtual_seconds / Median(chip));
-    std::printf("ratio                %.3f  (target at most 1.10; medians of %d alternated runs)\n",
-                Median(program) / Median(chip), repeats);
     return sink == 42 ? 1 : 0;  // keeps the samples alive
 }

@@ -2,13 +2,18 @@
 // then the meters read back from the DAC, the numbers from screen memory and the sound from the
 // synthesizer's register writes with their ticks.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "host/test_files.h"
 #include "main_screen_run.h"
 #include "ui/program_image/program_image.h"
 
@@ -364,7 +369,9 @@ TEST(PlayScreens, EscapeEndsPatternEvenWhenItsPatternMovesOnInItsFirstRow) {
 
 // ---- Timing in the register log --------------------------------------------------------------
 // One row-0 note in a 64-row pattern at speed 7 sounds again exactly 448 timer ticks later:
-// 448 x 17039 PIT input ticks at the start divisor 428Fh, with and without the waits.
+// 448 x 17039 PIT input ticks at the start divisor 428Fh, with and without the waits. The first
+// pass is left out: its first tick is the one the start's control word asks for at once, which
+// comes before the timer has loaded its count and a little apart from the edges after it.
 TEST(PlayScreens, APatternAtSpeedSevenLasts448TimerTicksInTheRegisterLog) {
     for (int device : {kAdl, kSbp}) {
         SCOPED_TRACE(device == kAdl ? "ADL, waits" : "SBP, no waits");
@@ -375,11 +382,51 @@ TEST(PlayScreens, APatternAtSpeedSevenLasts448TimerTicksInTheRegisterLog) {
                                WriteCells(m, 1, {{0, 0, 0, kA4}});
                                RecordKeyOns(m, key_ons);
                            }},
-                          {kPlayButton + "wait " + std::to_string(3 * 448 + 10) + "\n", nullptr}});
-        ASSERT_GE(key_ons.size(), 3u);
-        for (size_t i = 1; i < key_ons.size(); ++i)
+                          {kPlayButton + "wait " + std::to_string(4 * 448 + 10) + "\n", nullptr}});
+        ASSERT_GE(key_ons.size(), 4u);
+        for (size_t i = 2; i < key_ons.size(); ++i)
             EXPECT_EQ(key_ons[i].tick - key_ons[i - 1].tick, pc::Tick{448} * 17039);
     }
+}
+
+// The same through the real program and its --opl-log: a one-track song file with an A-4 in the
+// first row of its only pattern, loaded with LOAD VXR and played with PLAY.
+std::string OneNoteSongFile() {
+    std::string body(276, '\0');
+    std::string pattern(256, '\0');
+    pattern[0] = static_cast<char>(kA4);
+    body += pattern + "[ZEPHYRINE]";
+    char header[64];
+    std::snprintf(header, sizeof header, "VOXARL NC 00 00 00 00 00 00 428F %08X        \x1A",
+                  static_cast<unsigned>(body.size()));
+    return header + body;
+}
+
+TEST(PlayScreens, TheRegisterLogOfPlayHasTheNoteAgainEvery448TimesTheDivisor) {
+    host::testing::ScratchFolder folder;
+    host::testing::WriteFile(folder.file("ONE.VXR"), OneNoteSongFile());
+    host::testing::WriteFile(folder.file("script.txt"),
+                             "wait idle\n" + ClickMenu(1, 2) + Click(128, 136) +
+                                 "type ONE\nkey enter\nwait idle\n" + Click(130, 146) +
+                                 kPlayButton + "wait " + std::to_string(4 * 448 + 10) + "\n");
+    const std::string command = "cd '" + folder.path().string() +
+                                "' && '" VOXAR_BINARY
+                                "' --headless --script script.txt --opl-log play.log >/dev/null";
+    const int raw = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0);
+    std::istringstream log(host::testing::ReadFile(folder.file("play.log")).value_or(""));
+    std::vector<pc::Tick> key_ons;
+    std::string line;
+    while (std::getline(log, line)) {
+        unsigned long long tick = 0;
+        unsigned reg = 0, value = 0;
+        if (std::sscanf(line.c_str(), "%llu %x %x", &tick, &reg, &value) == 3 && reg == 0xB0 &&
+            value == kKeyOnA4)
+            key_ons.push_back(tick);
+    }
+    ASSERT_GE(key_ons.size(), 4u);
+    for (size_t i = 2; i < key_ons.size(); ++i)
+        EXPECT_EQ(key_ons[i] - key_ons[i - 1], pc::Tick{448} * 17039) << "pass " << i;
 }
 
 }  // namespace
