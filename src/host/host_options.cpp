@@ -98,6 +98,10 @@ ParsedOptions ParseHostOptions(int argc, const char* const* argv, const OptionsR
                    "Key press to first sample at most, in ms (default 30; more is safer)")
         ->type_name("MS")
         ->check(CLI::Range(20, 500));
+    app.add_option("--figures", options.figures_path,
+                   "At the end of a windowed run, write its frames, presents and audio underruns")
+        ->type_name("OUT.txt")
+        ->excludes(headless);
     if (request.machine_options) {
         app.add_option("--xms-kb", options.xms_kb,
                        "Total free extended memory the XMS driver reports, in KB (default 16384)")

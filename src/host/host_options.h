@@ -25,6 +25,7 @@ struct HostOptions {
     bool fullscreen = false;
     bool square_pixels = false;  // 320 x 200 as square pixels instead of a VGA monitor's 4:3
     int audio_latency_ms = 30;   // key press to first sample, at most
+    std::string figures_path;    // the desktop frontend's figures at the end of the run, if set
 };
 
 struct OptionsRequest {

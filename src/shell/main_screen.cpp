@@ -5,6 +5,8 @@
 
 #include "machine/flat_memory.h"
 #include "machine/rectangles.h"
+#include "machine/retrace.h"
+#include "screens/play_screens.h"
 #include "screens/settings_panel.h"
 #include "screens/status_panel.h"
 #include "shell/file_commands.h"
@@ -26,6 +28,8 @@ namespace {
 
 constexpr int kConfigItem = 2;
 constexpr int kAboutItem = 3;
+constexpr int kPlayItem = 0;
+constexpr int kPatternItem = 1;
 constexpr int kQuitItem = 4;
 constexpr int kLoadSongItem = 7;
 constexpr int kSaveSongItem = 8;
@@ -226,7 +230,7 @@ void FlipToggleIcon(pc::Machine& pc, state::AppState& state, int icon) {
     XorRect(pc, layout::ToggleIcon(icon));
 }
 
-void DispatchMenuItem(pc::Machine& pc, state::AppState& state, int item) {
+void DispatchMenuItem(pc::Machine& pc, state::AppState& state, player::Player& engine, int item) {
     HighlightMenuItem(pc, item);
     bool song = state.OutputDevice != 0;
     // The other items open screens and files that this program does not have yet; they keep
@@ -240,6 +244,15 @@ void DispatchMenuItem(pc::Machine& pc, state::AppState& state, int item) {
             break;
         case kAboutItem:
             HelpScreen(pc, state);
+            break;
+        case kPlayItem:
+            if (!song) break;
+            screens::PlaySong(pc, state, engine);
+            state.CurrentPattern = OrderEntry(pc, state, state.CurrentPosition);
+            screens::ShowStatusPanel(pc, state);
+            break;
+        case kPatternItem:
+            if (song) screens::PlayPattern(pc, state, engine);
             break;
         case kLoadSongItem:
             if (!song) LoadSongCommand(pc, state);
@@ -262,7 +275,7 @@ void DispatchMenuItem(pc::Machine& pc, state::AppState& state, int item) {
     HighlightMenuItem(pc, item);
 }
 
-void MainLoop(pc::Machine& pc, state::AppState& state) {
+void MainLoop(pc::Machine& pc, state::AppState& state, player::Player& engine) {
     for (;;) {
         ShowStatusLine(pc, state);
         uint16_t event = 0;
@@ -274,7 +287,7 @@ void MainLoop(pc::Machine& pc, state::AppState& state) {
         }
         if (!key.empty()) {
             static constexpr std::string_view kShortcuts = "P...QEL.S";
-            DispatchMenuItem(pc, state, static_cast<int>(kShortcuts.find(key[0])));
+            DispatchMenuItem(pc, state, engine, static_cast<int>(kShortcuts.find(key[0])));
             continue;
         }
         int x = state.MouseX, y = state.MouseY;
@@ -283,7 +296,7 @@ void MainLoop(pc::Machine& pc, state::AppState& state) {
             for (int i = 0; i < layout::kMenuRows; ++i)
                 for (int j = 0; j < layout::kMenuColumns; ++j)
                     if (layout::MenuButton(i, j).contains(x, y))
-                        return DispatchMenuItem(pc, state, 5 * i + j);
+                        return DispatchMenuItem(pc, state, engine, 5 * i + j);
         }();
         [&] {
             for (int row = 0; row < layout::kPanelArrowRows; ++row)

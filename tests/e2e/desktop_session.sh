@@ -159,8 +159,61 @@ step_azerty_keypad() {
 }
 after_azerty_keypad() { set_layout us; }
 
+# --- a song file, loaded and played --------------------------------------------------------
+# PLAYME.VXR: 4 tracks, one pattern, one sine instrument; an A-4 every 8 rows, track after track.
+write_song() {  # file
+    local row track
+    {
+        printf 'VOXARL NC 03 00 00 00 01 00 428F 0000055F        \x1a'
+        printf 'E2E SONG'; head -c 12 /dev/zero   # the name, 20 bytes
+        head -c 256 /dev/zero                     # the order list: pattern 0 everywhere
+        printf 'SINE'; head -c 16 /dev/zero       # instrument 1: its name, then its sound
+        printf '\x02\x21\x3f\xf0\x0f\x00\x00\x21\x00\xf0\x0f\x00\x00'; head -c 31 /dev/zero
+        for row in $(seq 0 63); do
+            for track in 0 1 2 3; do
+                if ((row % 8 == 0 && row / 8 % 4 == track)); then
+                    printf '\x4a\x01\x00\x00'
+                else
+                    head -c 4 /dev/zero
+                fi
+            done
+        done
+        printf '[ZEPHYRINE]'
+    } >"$1"
+}
+write_song "$work/PLAYME.VXR"
+[ "$(stat -c %s "$work/PLAYME.VXR")" = $((50 + 0x55F)) ] || fail "PLAYME.VXR has the wrong size"
+
+step_discard_song() { click_pixel 110 4; }  # SPK again: the empty song is gone
+step_open_selector() { click_pixel 220 15; }  # LOAD VXR: the file selector lists PLAYME
+step_type_song_name() {
+    click_pixel 128 136                       # the selector's name box
+    x type --delay 60 "PLAYME"
+    x key Return
+    headless "type PLAYME" "key enter"
+}
+step_load_song() { click_pixel 130 146; }   # OK: the song loads, ADL marked
+# PLAY with the meters on (the first toggle icon), then Escape. While it plays the window must
+# keep changing: the meters follow the notes.
+step_play_escape() {
+    click_pixel 140 4
+    headless "wait 210" "key esc"
+    [ "$mode" = live ] || return 0
+    sleep 1
+    import -window "$window" "$work/playing_1.png" 2>/dev/null || return 1
+    sleep 0.5
+    import -window "$window" "$work/playing_2.png" 2>/dev/null || return 1
+    x key Escape
+}
+after_play_escape() {
+    local differing
+    differing=$(compare -metric AE "$work/playing_1.png" "$work/playing_2.png" null: 2>&1)
+    [ "$differing" != 0 ] || { echo "e2e: the window did not change while the song played"; return 1; }
+    echo "e2e: the window changed in $differing pixels while the song played"
+}
+
 STEPS=(first_screen choose_device type_name flip_toggle pointer_above_name azerty_name
-       azerty_escape azerty_keypad)
+       azerty_escape azerty_keypad discard_song open_selector type_song_name load_song play_escape)
 # Run after the first close request was answered Cancel: the program must be taking input again.
 step_flip_toggle_again() { click_pixel 271 124; }
 AFTER_CANCEL_STEPS=(flip_toggle_again)
@@ -188,7 +241,7 @@ start_voxar() {  # options...
         exec "$voxar" "$@") >"$work/voxar.out" 2>"$work/voxar.err" &
     voxar_pid=$!
 }
-start_voxar --square-pixels --scale "$scale"
+start_voxar --square-pixels --scale "$scale" --figures "$work/figures.txt"
 
 top_level_windows() {  # ids of the top-level windows named voxar
     xwininfo -root -children 2>/dev/null | awk '/"voxar"/ {print $1}'
@@ -262,6 +315,17 @@ end_status || fail "answering Quit did not end the program"
 [ "$status" = 0 ] || fail "the program ended with status $status"
 [ -s "$work/audio.raw" ] || fail "nothing reached the audio device"
 echo "e2e: quit ends with status 0"
+
+# --- the frame rate: every retrace of virtual time reached the window -----------------------
+figure() { awk -v name="$1" '$1 == name {print $2}' "$work/figures.txt"; }
+[ -s "$work/figures.txt" ] || fail "no figures written"
+[ "$(figure frontend_retraces)" = "$(figure retraces)" ] ||
+    fail "the window saw $(figure frontend_retraces) of $(figure retraces) retraces"
+rate=$(awk -v r="$(figure frontend_retraces)" -v t="$(figure last_retrace_tick)" \
+    'BEGIN { printf "%.3f", r * 1193182 / t }')
+[ "$rate" = 70.086 ] || fail "$rate frames per second of virtual time, not 70.086"
+echo "e2e: $rate frames per second of virtual time, all $(figure retraces) shown; underruns" \
+    "$(figure underruns), longest gap $(figure longest_retrace_gap_us) us (not asserted)"
 
 # --- with no song, closing the window ends the program at once, as QUIT does ----------------
 # This time with the default window: 4:3 at 960 x 720.

@@ -89,6 +89,7 @@ void SdlFrontend::on_retrace(uint64_t) {
     }
     last_retrace_ = now;
     ++figures_.retraces;
+    figures_.last_retrace_tick = pc_.now();
 
     pump_events();
     repeat_held_key();

@@ -33,6 +33,7 @@ struct FrontendFigures {
     uint64_t retraces = 0;
     uint64_t presents = 0;
     std::chrono::microseconds longest_retrace_gap{0};  // wall time between two retraces
+    pc::Tick last_retrace_tick = 0;                    // virtual time of the latest retrace
 };
 
 class SdlFrontend final : public HostFrontend {
