@@ -63,39 +63,6 @@ VOXAR_LANES void narrow(const D& lo, const D& hi, H& v) {
     v = __builtin_bit_cast(H, _mm256_permute4x64_epi64(packed, 0xd8));
 }
 
-// Nine 16-bit values into the lanes 0-8, put in register by register (a vector load of
-// values just stored one by one would wait for the stores).
-VOXAR_LANES void assemble(H& out, int v0, int v1, int v2, int v3, int v4, int v5, int v6, int v7,
-                          int v8) {
-    __m128i lo = _mm_cvtsi32_si128(v0);
-    lo = _mm_insert_epi16(lo, v1, 1);
-    lo = _mm_insert_epi16(lo, v2, 2);
-    lo = _mm_insert_epi16(lo, v3, 3);
-    lo = _mm_insert_epi16(lo, v4, 4);
-    lo = _mm_insert_epi16(lo, v5, 5);
-    lo = _mm_insert_epi16(lo, v6, 6);
-    lo = _mm_insert_epi16(lo, v7, 7);
-    out = __builtin_bit_cast(H, _mm256_set_m128i(_mm_cvtsi32_si128(v8), lo));
-}
-
-// out[k] = table[index[k]] for the used lanes (scalar loads: see above).
-template <typename T>
-VOXAR_LANES void lookup(H& out, const T* table, const H& index) {
-    alignas(32) std::array<uint16_t, 16> i;
-    std::memcpy(i.data(), &index, sizeof index);  // one wide store, read back narrow
-    assemble(out, table[i[0]], table[i[1]], table[i[2]], table[i[3]], table[i[4]], table[i[5]],
-             table[i[6]], table[i[7]], table[i[8]]);
-}
-
-// The sum of the sixteen lanes, in 32 bits.
-VOXAR_LANES int32_t sum_of(const H& v) {
-    const __m256i pairs = _mm256_madd_epi16(raw(v), _mm256_set1_epi16(1));
-    __m128i t = _mm_add_epi32(_mm256_castsi256_si128(pairs), _mm256_extracti128_si256(pairs, 1));
-    t = _mm_add_epi32(t, _mm_shuffle_epi32(t, 0x4e));
-    t = _mm_add_epi32(t, _mm_shuffle_epi32(t, 0xb1));
-    return _mm_cvtsi128_si32(t);
-}
-
 // One side (modulators or carriers) of the nine channels: what the slots read of the plan and
 // what moves.
 struct Side {
@@ -105,9 +72,23 @@ struct Side {
     D phase_lo, phase_hi;  // lanes 0-7 and 8-15
     D increment_lo, increment_hi, increment_after_lo, increment_after_hi;
     std::array<uint8_t, 16> rate_key;  // of the current state
+    // The rate key as a byte shuffle into 16-byte quarters of a row of step masks: the index
+    // in the low byte of each lane (the high byte picks zero), and which quarter it is in.
+    H rate_index, quarter0, quarter1, quarter2, quarter3;
     std::array<std::array<uint8_t, 4>, 16> rate_keys;
     std::array<bool, 16> attack_max;
 };
+
+// Lane k's rate key in its shuffle form (rate key 64, none, is in no quarter: mask 0).
+VOXAR_LANES void set_rate_key(Side& x, size_t k, uint8_t rate_key) {
+    x.rate_key[k] = rate_key;
+    x.rate_index[k] = static_cast<int16_t>(0x8000 | (rate_key & 15));
+    const int quarter = rate_key >> 4;
+    x.quarter0[k] = static_cast<int16_t>(quarter == 0 ? -1 : 0);
+    x.quarter1[k] = static_cast<int16_t>(quarter == 1 ? -1 : 0);
+    x.quarter2[k] = static_cast<int16_t>(quarter == 2 ? -1 : 0);
+    x.quarter3[k] = static_cast<int16_t>(quarter == 3 ? -1 : 0);
+}
 
 [[gnu::target("avx2")]] void load_side(Side& x, const Opl2State& s, const SteadyPlan& p,
                                        const Tables& tab, const Frames& f, size_t offset) {
@@ -117,7 +98,7 @@ struct Side {
         if (c >= kUsed) {  // idle padding: released to the bottom, no key
             x.state[c] = kReleaseLane;
             x.level[c] = 0x1ff;
-            x.rate_key[c] = kNoRateKey;
+            set_rate_key(x, c, kNoRateKey);
             x.rate_keys[c].fill(kNoRateKey);
             continue;
         }
@@ -129,7 +110,7 @@ struct Side {
         x.level[c] = static_cast<int16_t>(s.eg_level[j]);
         x.state[c] = s.eg_state[j];
         x.rate_keys[c] = p.rate_key[j];
-        x.rate_key[c] = p.rate_key[j][s.eg_state[j]];
+        set_rate_key(x, c, p.rate_key[j][s.eg_state[j]]);
         x.attack_max[c] = p.attack_max[j];
         x.wave[c] = static_cast<int16_t>(p.wave[j] - tab.wave[0].data());
         phase[c] = static_cast<int32_t>(s.phase[j]);
@@ -164,10 +145,15 @@ VOXAR_LANES void envelopes(Side& x, const H& active, const uint8_t* steps, int16
     const H base = x.ksl_tl + ((H{} + tremolo) & x.am);
     const H total = x.level + (base & 0x1ff);
     att = ((base | total) & 0x200) != 0 ? H{} + 0x1ff : total;
-    const auto& rk = x.rate_key;
-    H mask;
-    assemble(mask, steps[rk[0]], steps[rk[1]], steps[rk[2]], steps[rk[3]], steps[rk[4]],
-             steps[rk[5]], steps[rk[6]], steps[rk[7]], steps[rk[8]]);
+    // The step masks of the lanes' rate keys: a byte shuffle in each quarter of the row.
+    const __m256i index = raw(x.rate_index);
+    H mask{};
+    const std::array<const H*, 4> quarters = {&x.quarter0, &x.quarter1, &x.quarter2, &x.quarter3};
+    for (size_t q = 0; q < 4; ++q) {
+        const __m256i row = _mm256_broadcastsi128_si256(
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(steps + 16 * q)));
+        mask |= __builtin_bit_cast(H, _mm256_shuffle_epi8(row, index)) & *quarters[q];
+    }
     const H silent = x.level >= 0x1f8;
     const H hold = (x.state == kDecayLane) & ((x.level >> 4) == x.sustain);
     H next_state = x.keyon ? (hold ? H{} + kSustainLane : x.state) : H{} + kReleaseLane;
@@ -192,7 +178,7 @@ VOXAR_LANES void envelopes(Side& x, const H& active, const uint8_t* steps, int16
     x.state = active ? next_state : x.state;
     for (uint32_t todo = lane_bits(changed); todo != 0; todo &= todo - 1) {
         const auto k = static_cast<size_t>(std::countr_zero(todo));
-        x.rate_key[k] = x.rate_keys[k][static_cast<size_t>(x.state[k])];
+        set_rate_key(x, k, x.rate_keys[k][static_cast<size_t>(x.state[k])]);
     }
 }
 
@@ -267,6 +253,12 @@ struct Channels {
     std::array<const uint16_t*, kUsed> mod_wave{}, car_wave{};
     std::array<uint16_t, kUsed> mod_entry{}, car_entry{};  // the table entries of the frame
     std::array<uint32_t, kUsed> car_input{};               // and the carriers' phase inputs
+    // A bit per channel whose two slots are released to the bottom with their key off: they
+    // stay so through the stretch, their outputs gated off. The modulator's output is then the
+    // sign of its phase input alone (the attenuation shifts the whole magnitude out), and the
+    // carrier matters only for the pipe registers at the stretch's end.
+    uint32_t idle = 0;
+    uint32_t skip = 0;  // idle channels whose carrier this frame leaves out
 };
 
 // The lanes of one frame, from the envelope and phase passes.
@@ -288,8 +280,11 @@ VOXAR_LANES void modulator(Channels& ch, const FrameLanes& f, const uint16_t* ma
     const int32_t mult = first ? ch.first_fb_mult[k] : ch.fb_mult[k];
     const auto fb = static_cast<uint32_t>(((ch.last[k] + ch.prev[k]) * mult) >> 16) & 1023;
     const uint16_t e = ch.mod_wave[k][(static_cast<uint32_t>(f.mod_in[k]) + fb) & 1023];
-    const int32_t v = magnitude[(e & 4095u) + (static_cast<uint32_t>(f.mod_att[k]) << 3)] ^
-                      -static_cast<int32_t>(e >> 15);
+    const int32_t sign = -static_cast<int32_t>(e >> 15);
+    const int32_t v =
+        (ch.idle >> k) & 1
+            ? sign
+            : magnitude[(e & 4095u) + (static_cast<uint32_t>(f.mod_att[k]) << 3)] ^ sign;
     ch.mod_entry[k] = e;
     if constexpr (!drum) {
         ch.prev[k] = ch.last[k];
@@ -334,6 +329,8 @@ VOXAR_LANES void carriers(Channels& ch, const FrameLanes& f, const uint16_t* mag
 template <bool rhythm>
 VOXAR_LANES void operator_stage(Channels& ch, const FrameLanes& f, const uint16_t* magnitude,
                                 size_t i, size_t n, int32_t& now, int32_t& next) {
+    // Frame n-1 leaves carriers 15-17 in the pipe registers: every carrier runs there.
+    ch.skip = i + 1 < n ? ch.idle : 0;
     if (i == 0) {
         now += modulators<3, rhythm, true>(ch, f, magnitude, std::make_index_sequence<6>{});
         carriers<2, rhythm>(ch, f, magnitude, now, next, std::make_index_sequence<7>{});
@@ -373,6 +370,13 @@ VOXAR_LANES void operator_stage(Channels& ch, const FrameLanes& f, const uint16_
         ch.prev[k] = sign_extend13(s.fb_prev[k]);
     }
     ch.modulation[2] = s.op_mod;  // channel 2's carrier in frame 0: from the last stretch
+    for (size_t k = 0; k < kUsed; ++k) {
+        const size_t j = kModulatorSlot[k];
+        bool idle = true;
+        for (const size_t slot : {j, j + 3})
+            idle &= !p.keyon[slot] && s.eg_state[slot] == kRelease && s.eg_level[slot] == 0x1ff;
+        ch.idle |= (idle ? 1u : 0u) << k;
+    }
     H lane{};
     for (size_t k = 0; k < 16; ++k)
         lane[k] = static_cast<int16_t>(k);
