@@ -261,15 +261,24 @@ struct Channels {
     uint32_t skip = 0;  // idle channels whose carrier this frame leaves out
 };
 
-// The lanes of one frame, from the envelope and phase passes.
+// The lanes of one frame, from the envelope and phase passes, as 16-bit values.
 struct FrameLanes {
-    const H& mod_att;
-    const H& mod_mute;
-    const H& mod_in;
-    const H& car_att;
-    const H& car_mute;
-    const H& car_in;
+    const int16_t* __restrict mod_att;
+    const int16_t* __restrict mod_mute;
+    const int16_t* __restrict mod_in;
+    const int16_t* __restrict car_att;
+    const int16_t* __restrict car_mute;
+    const int16_t* __restrict car_in;
+    int16_t* __restrict modulation;  // out: each carrier's phase modulation
 };
+
+// A lane vector as its 16 values.
+VOXAR_LANES const int16_t* values(const H& v) {
+    return reinterpret_cast<const int16_t*>(&v);
+}
+VOXAR_LANES int16_t* values(H& v) {
+    return reinterpret_cast<int16_t*>(&v);
+}
 
 // Modulator k of a frame: its own feedback (the history's sum times the multiplier, high half:
 // the sum shifted right by 9 - level), output into `sum`, history and modulation.
@@ -291,6 +300,7 @@ VOXAR_LANES void modulator(Channels& ch, const FrameLanes& f, const uint16_t* ma
         ch.last[k] = v;
     }
     ch.modulation[k] = v & ch.modulation_mask[k];
+    f.modulation[k] = static_cast<int16_t>(ch.modulation[k]);
     sum += (v & ch.mod_out[k] & ~static_cast<int32_t>(f.mod_mute[k])) * (drum ? 2 : 1);
 }
 
@@ -302,49 +312,43 @@ VOXAR_LANES int32_t modulators(Channels& ch, const FrameLanes& f, const uint16_t
     return sum;
 }
 
-// Carrier k of a frame with its modulation: into this frame's sum (`now`, channels 0-5) or the
-// next (channels 6-8: slots 15-17).
-template <size_t k, bool rhythm>
-VOXAR_LANES void carrier(Channels& ch, const FrameLanes& f, const uint16_t* magnitude, int32_t& now,
-                         int32_t& next) {
-    const uint32_t ph =
-        static_cast<uint32_t>(f.car_in[k]) + static_cast<uint32_t>(ch.modulation[k]);
-    const uint16_t e = ch.car_wave[k][ph & 1023];
-    const int32_t v = magnitude[(e & 4095u) + (static_cast<uint32_t>(f.car_att[k]) << 3)] ^
-                      -static_cast<int32_t>(e >> 15);
-    ch.car_entry[k] = e;
-    ch.car_input[k] = ph;
-    const int32_t add = (v & ~static_cast<int32_t>(f.car_mute[k])) * ((rhythm && k >= 6) ? 2 : 1);
-    (k < 6 ? now : next) += add;
-}
-
-template <size_t lo, bool rhythm, size_t... K>
-VOXAR_LANES void carriers(Channels& ch, const FrameLanes& f, const uint16_t* magnitude,
-                          int32_t& now, int32_t& next, std::index_sequence<K...>) {
-    (carrier<lo + K, rhythm>(ch, f, magnitude, now, next), ...);
-}
-
-// The operator stage of frame i of n: frame 0 has no slots 0-4 (their frame 0 ran in the last
-// stretch), frame n only them, with carriers 3 and 4 to the pipe.
+// The modulators of frame i of n: frame 0 has none of slots 0-4 (their frame 0 ran in the last
+// stretch), frame n only them. Returns what they add to the frame's sum.
 template <bool rhythm>
-VOXAR_LANES void operator_stage(Channels& ch, const FrameLanes& f, const uint16_t* magnitude,
-                                size_t i, size_t n, int32_t& now, int32_t& next) {
-    // Frame n-1 leaves carriers 15-17 in the pipe registers: every carrier runs there.
-    ch.skip = i + 1 < n ? ch.idle : 0;
-    if (i == 0) {
-        now += modulators<3, rhythm, true>(ch, f, magnitude, std::make_index_sequence<6>{});
-        carriers<2, rhythm>(ch, f, magnitude, now, next, std::make_index_sequence<7>{});
-    } else if (i < n) {
-        now += modulators<0, rhythm, false>(ch, f, magnitude, std::make_index_sequence<9>{});
-        carriers<0, rhythm>(ch, f, magnitude, now, next, std::make_index_sequence<9>{});
-    } else {
-        now += modulators<0, rhythm, false>(ch, f, magnitude, std::make_index_sequence<3>{});
-        for (size_t k = 0; k < 2; ++k) {  // only their earlier stages
-            ch.car_input[k] =
-                static_cast<uint32_t>(f.car_in[k]) + static_cast<uint32_t>(ch.modulation[k]);
-            ch.car_entry[k] = ch.car_wave[k][ch.car_input[k] & 1023];
-        }
+VOXAR_LANES int32_t modulator_stage(Channels& ch, const FrameLanes& f, const uint16_t* magnitude,
+                                    size_t i, size_t n) {
+    if (i == 0) return modulators<3, rhythm, true>(ch, f, magnitude, std::make_index_sequence<6>{});
+    if (i < n) return modulators<0, rhythm, false>(ch, f, magnitude, std::make_index_sequence<9>{});
+    return modulators<0, rhythm, false>(ch, f, magnitude, std::make_index_sequence<3>{});
+}
+
+// The carriers of a frame, from their phase inputs plus modulation (`in`), attenuation and the
+// waveform tables: `value` gets the outputs, `entry` the table entries (for the pipe). Lanes
+// in `skip` (idle channels) are left out.
+VOXAR_LANES void carrier_stage(const H& in, const int16_t* __restrict att,
+                               const std::array<const uint16_t*, kUsed>& wave,
+                               const uint16_t* magnitude, uint32_t skip, int16_t* __restrict value,
+                               uint16_t* __restrict entry) {
+    alignas(32) std::array<uint16_t, 16> ph;
+    const H masked = in & 1023;
+    std::memcpy(ph.data(), &masked, sizeof masked);  // one wide store, read back narrow
+    for (size_t k = 0; k < kUsed; ++k) {
+        if ((skip >> k) & 1) continue;
+        const uint16_t e = wave[k][ph[k]];
+        entry[k] = e;
+        value[k] =
+            static_cast<int16_t>(magnitude[(e & 4095u) + (static_cast<uint32_t>(att[k]) << 3)] ^
+                                 -static_cast<int32_t>(e >> 15));
     }
+}
+
+// The sum of the sixteen lanes, in 32 bits.
+VOXAR_LANES int32_t sum_of(const H& v) {
+    const __m256i pairs = _mm256_madd_epi16(raw(v), _mm256_set1_epi16(1));
+    __m128i t = _mm_add_epi32(_mm256_castsi256_si128(pairs), _mm256_extracti128_si256(pairs, 1));
+    t = _mm_add_epi32(t, _mm_shuffle_epi32(t, 0x4e));
+    t = _mm_add_epi32(t, _mm_shuffle_epi32(t, 0xb1));
+    return _mm_cvtsi128_si32(t);
 }
 
 [[gnu::target("avx2")]] void lanes(Opl2State& s, const SteadyPlan& p, const Tables& tab,
@@ -418,17 +422,39 @@ VOXAR_LANES void operator_stage(Channels& ch, const FrameLanes& f, const uint16_
     }
 
     const uint16_t* magnitudes = tab.magnitude.data();
+    // Modulators frame by frame (their feedback runs from one to the next), each frame's
+    // modulation kept for the carriers.
+    std::array<H, kLongestBlock + 1> modulation{};
+    modulation[0][2] = static_cast<int16_t>(s.op_mod);  // channel 2's carrier in frame 0
     for (size_t i = 0; i <= n; ++i) {
-        const FrameLanes fl{st.mod_att[i], st.mod_mute[i], st.mod_in[i],
-                            st.car_att[i], st.car_mute[i], st.car_in[i]};
-        int32_t now = 0, next = 0;
-        if (rhythm)
-            operator_stage<true>(ch, fl, magnitudes, i, n, now, next);
-        else
-            operator_stage<false>(ch, fl, magnitudes, i, n, now, next);
-        sums[i] += now;
-        if (i < n) sums[i + 1] += next;
+        const FrameLanes fl{values(st.mod_att[i]), values(st.mod_mute[i]), values(st.mod_in[i]),
+                            values(st.car_att[i]), values(st.car_mute[i]), values(st.car_in[i]),
+                            values(modulation[i])};
+        sums[i] += rhythm ? modulator_stage<true>(ch, fl, magnitudes, i, n)
+                          : modulator_stage<false>(ch, fl, magnitudes, i, n);
     }
+    // Carriers: frames 0..n-1 (channel 2's from frame 0, channels 0 and 1 from frame 1; slots
+    // 15-17 count in the next frame's sum). Frames are independent here.
+    const H now_lanes = lane < 6;
+    const H car_weight = rhythm ? (lane >= 6) : H{};
+    std::array<uint16_t, kUsed> car_entry{};
+    for (size_t i = 0; i < n; ++i) {
+        H value{};
+        const uint32_t skip = (i + 1 < n ? ch.idle : 0) | (i == 0 ? 3u : 0u);
+        carrier_stage(st.car_in[i] + modulation[i], values(st.car_att[i]), ch.car_wave, magnitudes,
+                      skip, values(value), car_entry.data());
+        H add = (car_active.at(i, n) & ~st.car_mute[i]) ? value : H{};
+        add += car_weight & add;
+        sums[i] += sum_of(now_lanes & add);
+        sums[i + 1] += sum_of(~now_lanes & add);
+    }
+    // Carriers 3 and 4 of frame n: only their earlier stages, for the pipe.
+    for (size_t k = 0; k < 2; ++k) {
+        ch.car_input[k] = static_cast<uint32_t>(st.car_in[n][k] + modulation[n][k]);
+        ch.car_entry[k] = ch.car_wave[k][ch.car_input[k] & 1023];
+    }
+    for (size_t k = 6; k < kUsed; ++k)
+        ch.car_entry[k] = car_entry[k];
 
     // What the pipe registers keep: slots 15-17 of frame n-1, slots 0-4 of frame n (the
     // operator stage left their table entries and phase inputs).
