@@ -1,10 +1,10 @@
-// The nine channels side by side in SIMD lanes, frame after frame through a stretch of steady
-// samples: lane c of the M vectors holds channel c's modulator, of the C vectors its carrier.
-// Each frame runs the envelope steps, the phase steps, the modulators with their feedback,
-// then the carriers with their modulation. Everything but the 19-bit phases fits 16-bit lanes,
-// so a side is one AVX2 register; the table lookups are scalar (gathers cost more than the
-// loads on the machines measured). The lanes reproduce the slot cycles' arithmetic exactly;
-// only the order differs.
+// The nine channels side by side in SIMD lanes through a stretch of steady samples: lane c of
+// the modulator side holds channel c's modulator, of the carrier side its carrier. The stretch
+// runs stage by stage over all its frames: the envelope steps, the phase steps, the modulators
+// frame by frame with their feedback, then the carriers with their modulation. Everything but
+// the 19-bit phases fits 16-bit lanes, so a side is one AVX2 register; the operators' table
+// lookups are scalar (gathers cost several times more than the loads on the machine measured).
+// The lanes reproduce the slot cycles' arithmetic exactly; only the order differs.
 //
 // Built for AVX2 function by function (the target attribute), so that the rest of the library
 // keeps the x86-64 baseline; run only where the CPU has it (steady_blocks_available).
@@ -242,8 +242,8 @@ template <size_t kLatchLane>
     x = local;
 }
 
-// The nine channels' operator stage, lane by lane: the table lookups are scalar (see above),
-// and nine independent channels keep the core busy where one feedback chain would not.
+// The nine channels' operators, lane by lane: the table lookups are scalar (see above), and
+// nine independent channels keep the core busy where one feedback chain would not.
 struct Channels {
     std::array<int32_t, kUsed> last{}, prev{};              // feedback history, sign-extended
     std::array<int32_t, kUsed> modulation{};                // each carrier's phase modulation
@@ -258,7 +258,6 @@ struct Channels {
     // sign of its phase input alone (the attenuation shifts the whole magnitude out), and the
     // carrier matters only for the pipe registers at the stretch's end.
     uint32_t idle = 0;
-    uint32_t skip = 0;  // idle channels whose carrier this frame leaves out
 };
 
 // The lanes of one frame, from the envelope and phase passes, as 16-bit values.
