@@ -557,8 +557,12 @@ void Opl2::settle() const {
             steady_plan_.plan() = make_steady_plan(state_, tables());
             steady_plan_.valid = true;
         }
-        std::array<int32_t, kLongestBlock> latched;
-        run_steady_block(state_, steady_plan_.plan(), tables(), latched.data(), done);
+        if (can_run_idle(state_, steady_plan_.plan())) {
+            run_idle_samples(state_, steady_plan_.plan(), tables(), done);
+        } else {
+            std::array<int32_t, kLongestBlock> latched;
+            run_steady_block(state_, steady_plan_.plan(), tables(), latched.data(), done);
+        }
     }
     state_.dac_latch = ahead_.latched[done - 1];
 }
@@ -717,7 +721,12 @@ void Opl2::generate(std::span<int16_t> out) {
         if (n - k < kShortestBlock) {
             ahead_.length = static_cast<size_t>(std::min<uint64_t>(expected, kLongestBlock));
             ahead_.state = s;
-            run_steady_block(ahead_.state, plan, tab, ahead_.latched.data(), ahead_.length);
+            if (can_run_idle(s, plan)) {  // a silent chip: all at once, every sum 0
+                run_idle_samples(ahead_.state, plan, tab, ahead_.length);
+                std::fill_n(ahead_.latched.begin(), ahead_.length, 0);
+            } else {
+                run_steady_block(ahead_.state, plan, tab, ahead_.latched.data(), ahead_.length);
+            }
             ahead_.active = true;
             ahead_.served = 1;  // this sample
             ++k;
