@@ -26,7 +26,11 @@ namespace {
 constexpr int kQuitItem = 4;
 constexpr int kLoadSongItem = 7;
 constexpr int kSaveSongItem = 8;
+constexpr int kLoadTrackItem = 9;
+constexpr int kSaveTrackItem = 10;
+constexpr int kImportModuleItem = 11;
 constexpr int kLoadSamplesItem = 12;
+constexpr int kSaveSampleItem = 13;
 constexpr int kOptimizeItem = 14;
 // Auto-repeat of a held arrow, in frames: the second step after 21, then one every 6.
 constexpr int kRepeatDelayFrames = 21;
@@ -256,8 +260,20 @@ void DispatchMenuItem(pc::Machine& pc, state::AppState& state, int item) {
         case kSaveSongItem:
             if (song) SaveSongCommand(pc, state);
             break;
+        case kLoadTrackItem:
+            if (song) LoadTrackCommand(pc, state);
+            break;
+        case kSaveTrackItem:
+            if (song) SaveTrackCommand(pc, state);
+            break;
+        case kImportModuleItem:
+            if (!song) ImportModuleCommand(pc, state);
+            break;
         case kLoadSamplesItem:
             if (song) LoadSamplesCommand(pc, state);
+            break;
+        case kSaveSampleItem:
+            if (song) SaveSampleCommand(pc, state);
             break;
         case kOptimizeItem:
             if (song) song::OptimizeInstruments(pc, state);
