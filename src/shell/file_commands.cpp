@@ -65,6 +65,8 @@ void LoadSamplesCommand(pc::Machine& pc, state::AppState& state) {
         // CANCEL: the current instrument from a sample file.
         const std::string name = ChooseFile(pc, state, "*.SPL");
         if (!name.empty()) files::LoadSampleFile(pc, state, name);
+        // The current instrument may have a new name.
+        screens::ShowNameField(pc, state);
         return;
     }
     const std::string name = ChooseFile(pc, state, "*.VXR");
