@@ -2,6 +2,8 @@
 // loading into another instrument or another song, the headers refused and accepted, files cut
 // short, the marked track past NUM PATT, and saves that fail keeping the old file.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -305,6 +307,58 @@ TEST(SampleAndTrackSaves, ARefusedSaveKeepsTheOldFile) {
                       std::string("ERROR: FILE CANNOT BE WRITTEN, ") + kind.what + " NOT SAVED!")
                 << kind.name << " " << fault;
         }
+    }
+}
+
+// Both loaders open for reading only: read-only files load.
+TEST(SampleAndTrackLoads, ReadOnlyFilesLoad) {
+    FileMachine m;
+    m.open_song(2, 1);
+    m.state_.InstrumentCount = 1;
+    m.state_.CurrentInstrument = 1;
+    m.write("LOCKED.SPL", kSampleHeader + std::string(64, 's'));
+    m.write("LOCKED.TRK", kTrackHeader + std::string(256, 't'));
+    for (const char* name : {"LOCKED.SPL", "LOCKED.TRK"})
+        fs::permissions(m.file(name), fs::perms(0444));
+    LoadSampleFile(m.pc_, m.state_, "LOCKED.SPL");
+    LoadTrackFile(m.pc_, m.state_, "LOCKED.TRK");
+    EXPECT_EQ(m.state_.StatusMessage, "");
+    EXPECT_EQ(Text(m.memory(Record(1), 64)), std::string(64, 's'));
+    EXPECT_EQ(m.memory(kPatterns, 4), (std::vector<uint8_t>{'t', 't', 't', 't'}));
+}
+
+// A crash between the last write and the replacement: the process ends there, and the old file
+// is still whole.
+TEST(SampleAndTrackSaves, ACrashBeforeTheReplacementKeepsTheOldFile) {
+    constexpr int kCrashed = 86;
+    for (const SaveKind& kind : kKinds) {
+        host::testing::ScratchFolder keep;  // outlives the child's machine
+        const std::string path = keep.file(kind.file);
+        host::testing::WriteFile(path, kOldFile);
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            pc::DosFileFaults faults;
+            faults.before_replace = [] { _exit(kCrashed); };
+            pc::PcConfig config;
+            config.host_current_directory = keep.path().string();
+            config.file_faults = faults;
+            pc::Pc pc(config);
+            pc.cpu().load_flat_segment_limits();
+            state::AppState state;
+            state.Memory.SongAddress = kSong;
+            state.Memory.PatternAreaAddress = kPatterns;
+            state.Memory.ExtendedBlockSize = 3072;
+            state.TrackCount = 4, state.PatternCount = 1, state.MaxPatterns = 64;
+            state.CurrentInstrument = 1;
+            kind.save(pc, state, kind.file);
+            _exit(0);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status)) << kind.name;
+        EXPECT_EQ(WEXITSTATUS(status), kCrashed) << kind.name;
+        EXPECT_EQ(host::testing::ReadFile(path).value_or(""), kOldFile) << kind.name;
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -15,6 +16,7 @@
 #include "files/module_writer.h"
 #include "host/test_files.h"
 #include "main_screen_run.h"
+#include "pc/timing.h"
 
 namespace voxar::shell::testing {
 namespace {
@@ -67,16 +69,20 @@ TEST(ModuleImport, AModuleBecomesASongOnAdLib) {
     m.restart = 2;
     m.order[0] = 2, m.order[1] = 0, m.order[2] = 1;
     m.put(2, 0, 0, ModuleCell(5, 428, 0xC, 0x20));
+    for (uint8_t r = 0; r < 64; ++r)
+        m.put(0, r, 0, ModuleCell(r % 32, 214, 0x0, r));  // track 0 of pattern 0
     disk.write("TUNE.MOD", m.bytes(3000));
     pc::Pc pc(disk.config());
     Screen after;
     std::vector<uint8_t> cell;
-    RunInProcess(pc, {{"wait idle\n" + kLoadMod + InSelector("TUNE") + Settle(),
-                       [&](pc::Pc& p) {
-                           after = ScreenOf(p);
-                           cell = Memory(p, SongAddress(p) + kSongAreaSize + 2 * 1024, 4);
-                       }},
-                      {kSaveVxr + InSelector("TUNE") + Settle(), nullptr}});
+    RunInProcess(pc,
+                 {{"wait idle\n" + kLoadMod + InSelector("TUNE") + Settle(),
+                   [&](pc::Pc& p) {
+                       after = ScreenOf(p);
+                       cell = Memory(p, SongAddress(p) + kSongAreaSize + 2 * 1024, 4);
+                   }},
+                  {kSaveVxr + InSelector("TUNE") + ClickMenu(2, 0) + InSelector("FIRST") + Settle(),
+                   nullptr}});
     EXPECT_EQ(Panel(after), (PanelValues{"000", "003", "002", "003", "002", "000", "01F", "004"}));
     EXPECT_EQ(NameLine(after), "THREE PATTERNS");
     EXPECT_EQ(StatusLine(after), "");
@@ -87,6 +93,11 @@ TEST(ModuleImport, AModuleBecomesASongOnAdLib) {
     EXPECT_EQ(saved.substr(0, 33), "VOXARL NC 03 00 02 02 1F 02 428F ");
     ASSERT_EQ(saved.size(), 50u + 276 + 31 * 64 + 3 * 1024 + 11);
     EXPECT_EQ(saved.substr(50 + 276 + 30 * 64, 9), "SAMPLE 31");
+    // No track marked since the import: SAVE TRAC saves track 0 of pattern 0.
+    std::string first;
+    for (int r = 0; r < 64; ++r)
+        first += {'\x31', static_cast<char>(r % 32), '\0', static_cast<char>(r)};
+    EXPECT_EQ(disk.read("FIRST.TRK").substr(50, 256), first);
 }
 
 // While the patterns are converted the STATUS line names the pattern; a 64-pattern module of
@@ -103,14 +114,10 @@ TEST(ModuleImport, TheStatusLineShowsThePatternBeingConverted) {
     disk.write("LONG.MOD", m.bytes());
     pc::Pc pc(disk.config());
     Screen during, after;
-    pc::Tick started = 0, ended = 0;
+    pc::Tick chosen = 0, ended = 0;
     const std::string choose = Click(128, 136) + "type LONG\nkey enter\nwait idle\n";
-    RunInProcess(pc, {{"wait idle\n" + kLoadMod + choose, nullptr},
-                      {"click 130 146\nwait 25\n",
-                       [&](pc::Pc& p) {
-                           during = ScreenOf(p);
-                           started = p.now();
-                       }},
+    RunInProcess(pc, {{"wait idle\n" + kLoadMod + choose, [&](pc::Pc& p) { chosen = p.now(); }},
+                      {"click 130 146\nwait 25\n", [&](pc::Pc& p) { during = ScreenOf(p); }},
                       {"wait idle\n", [&](pc::Pc& p) { ended = p.now(); }},
                       {Settle(), [&](pc::Pc& p) { after = ScreenOf(p); }}});
     const std::string progress = StatusLine(during);
@@ -119,7 +126,11 @@ TEST(ModuleImport, TheStatusLineShowsThePatternBeingConverted) {
     EXPECT_GT(shown, 0);
     EXPECT_LT(shown, 63);
     EXPECT_EQ(NameLine(during), "SIXTY-FOUR");
-    EXPECT_GT(ended, started);
+    // Every byte of the header and of the 64 patterns is one DOS call of 12 ticks; the rest of
+    // the command (the selector closing, the panel) takes far less.
+    const pc::Tick reads = (1084 + 64 * 1024) * 12;
+    EXPECT_GE(ended - chosen, reads);
+    EXPECT_LT(ended - chosen, reads + pc::kPitInputHz / 10);
     EXPECT_EQ(StatusLine(after), "");
     EXPECT_EQ(Panel(after)[3], "064");
 }
