@@ -76,10 +76,6 @@ void LoadSamplesCommand(pc::Machine& pc, state::AppState& state) {
     ShowLoadedSong(pc, state);
 }
 
-}  // namespace voxar::shell
-
-namespace voxar::shell {
-
 void SaveSampleCommand(pc::Machine& pc, state::AppState& state) {
     state.StatusMessage.clear();
     const std::string name = ChooseFile(pc, state, "*.SPL");
