@@ -33,7 +33,11 @@ constexpr int kPatternItem = 1;
 constexpr int kQuitItem = 4;
 constexpr int kLoadSongItem = 7;
 constexpr int kSaveSongItem = 8;
+constexpr int kLoadTrackItem = 9;
+constexpr int kSaveTrackItem = 10;
+constexpr int kImportModuleItem = 11;
 constexpr int kLoadSamplesItem = 12;
+constexpr int kSaveSampleItem = 13;
 constexpr int kOptimizeItem = 14;
 
 uint16_t ScreenOffset(layout::Point p) {
@@ -260,8 +264,20 @@ void DispatchMenuItem(pc::Machine& pc, state::AppState& state, player::Player& e
         case kSaveSongItem:
             if (song) SaveSongCommand(pc, state);
             break;
+        case kLoadTrackItem:
+            if (song) LoadTrackCommand(pc, state);
+            break;
+        case kSaveTrackItem:
+            if (song) SaveTrackCommand(pc, state);
+            break;
+        case kImportModuleItem:
+            if (!song) ImportModuleCommand(pc, state);
+            break;
         case kLoadSamplesItem:
             if (song) LoadSamplesCommand(pc, state);
+            break;
+        case kSaveSampleItem:
+            if (song) SaveSampleCommand(pc, state);
             break;
         case kOptimizeItem:
             if (song) song::OptimizeInstruments(pc, state);
