@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -443,6 +444,46 @@ TEST(SongFile, TwoHundredFiftySixInstrumentsAreRefusedWithTheWayOut) {
                        [&](pc::Pc& m) { status = StatusLine(ScreenOf(m)); }}});
     EXPECT_EQ(status, "ERROR: 255 INSTRUMENTS AT MOST, LOWER NB INSTR!");
     EXPECT_EQ(disk.read("SONG.VXR"), kOldFile);
+}
+
+}  // namespace
+}  // namespace voxar::shell::testing
+
+namespace voxar::shell::testing {
+namespace {
+
+// SPEED in the settings panel sets the divisor PLAY programs the timer with: one step up makes
+// every tick 16 PIT ticks longer, seen between the writes of a slide that moves every tick.
+TEST(SongFile, OneSpeedStepUpMakesEveryTickOfPlaySixteenPitTicksLonger) {
+    std::string body(276 + 64 + 64 * 4, '\0');
+    const uint8_t sound[] = {2, 0x21, 0x3F, 0xF0, 0x0F, 0x00, 0x00, 0x21, 0x00, 0xF0, 0x0F, 0x00};
+    std::copy(std::begin(sound), std::end(sound), body.begin() + kRecords + 20);
+    const char cell[] = {0x4A, 0x01, 0x01, 0x01};  // A-4, instrument 1, a slide up every tick
+    std::copy(std::begin(cell), std::end(cell), body.begin() + kRecords + 64);
+    auto tick_period = [&](bool speed_up) {
+        SongDisk disk;
+        disk.write("SLIDE.VXR", TextSong(1, 1, 1, 1, 0, 0x428F, body + "[ZEPHYRINE]"));
+        pc::Pc pc(disk.config());
+        std::vector<pc::Tick> writes;
+        const std::string speed = speed_up ? ClickMenu(0, 2) + Click(168, 16) + "key end\n" : "";
+        RunInProcess(
+            pc, {{"wait idle\n" + kLoadVxr + InSelector("SLIDE") + speed + Settle(),
+                  [&](pc::Pc& m) {
+                      m.sound().set_opl_write_observer([&](pc::Tick tick, uint8_t reg, uint8_t) {
+                          if (reg == 0xA0) writes.push_back(tick);
+                      });
+                  }},
+                 {ClickMenu(0, 0) + "wait 20\nkey esc\nwait idle\n", nullptr}});
+        EXPECT_GT(writes.size(), 10u);
+        std::vector<pc::Tick> gaps;
+        for (size_t i = 3; i < writes.size(); ++i)
+            gaps.push_back(writes[i] - writes[i - 1]);
+        std::sort(gaps.begin(), gaps.end());
+        EXPECT_EQ(gaps.front(), gaps.back()) << "ticks a fixed period apart";
+        return gaps.empty() ? pc::Tick{0} : gaps.front();
+    };
+    EXPECT_EQ(tick_period(false), 0x428Fu);
+    EXPECT_EQ(tick_period(true), 0x429Fu);
 }
 
 }  // namespace
