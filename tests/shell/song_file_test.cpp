@@ -280,8 +280,8 @@ TEST(SongFile, PatternsPastTheBlockStayUnreadAndAShortBodyLoadsZeros) {
                            }}});
         EXPECT_EQ(status, "WARNING: FILE TOO SHORT, MISSING BYTES READ AS 0!");
         const std::string body = SongBody(0, 3 * 512, 9);
-        std::vector<uint8_t> expected = FileBytes(body, 276, 612);
-        expected.resize(3 * 512, 0);
+        std::vector<uint8_t> expected(3 * 512, 0);  // what the file has, then zeros
+        std::copy_n(body.begin() + 276, 612, expected.begin());
         EXPECT_EQ(patterns, expected);
     }
 }
@@ -313,8 +313,8 @@ TEST(SongFile, LoadingAllInstrumentsTakesTheNameOrderListAndTheirRecords) {
                            panel = Panel(ScreenOf(m));
                            shown_name = NameLine(ScreenOf(m));
                        }}});
-    std::vector<uint8_t> expected = FileBytes(body, kRecords, 2 * 64);
-    expected.resize(4 * 64, 0x11);
+    std::vector<uint8_t> expected(4 * 64, 0x11);  // records 1 and 2 from the file, 3 and 4 kept
+    std::copy_n(body.begin() + kRecords, 2 * 64, expected.begin());
     EXPECT_EQ(records, expected);
     EXPECT_EQ(std::string(name.begin(), name.end()), "KIT SONG");
     EXPECT_EQ(panel, (PanelValues{"000", "001", "001", "003", "000", "000", "002", "001"}));
