@@ -47,7 +47,7 @@ SongHeader LoadSong(pc::Machine& machine) {
         bytes[i] = machine.memory().read8(kBufferBase + i);
     SongHeader header = ParseSongHeader(bytes);
 
-    if (header.TrackCount == 0 || header.TrackCount > kMostTracks) {
+    if (header.TrackCount > kMostTracks) {
         DosClose(machine, *handle);
         Refuse(machine, name + " HAS MORE THAN 32 TRACKS");
     }
