@@ -2,6 +2,7 @@
 // their faults play as far as they go. The real executable, run headless.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -17,9 +18,10 @@ constexpr uint8_t kNoteB = 0x48;
 constexpr uint8_t kNoteC = 0x4C;
 
 TEST(FmplayFaults, AFileItCannotPlayEndsItWithAMessageAndStatusOne) {
+    enum class Present { kNothing, kFile, kFolder };  // what ZUZOVIZ.VXR is
     struct Case {
         const char* what;
-        bool file;  // false: no ZUZOVIZ.VXR at all
+        Present present;
         SongFile song;
         const char* message;
     };
@@ -30,14 +32,18 @@ TEST(FmplayFaults, AFileItCannotPlayEndsItWithAMessageAndStatusOne) {
     SongFile too_large;  // one byte more than the buffer holds
     too_large.length_value = kBufferBytes + 11 + 1;
     const Case cases[] = {
-        {"missing", false, {}, "FMPLAY: CANNOT OPEN ZUZOVIZ.VXR\n"},
-        {"33 tracks", true, too_many_tracks, "FMPLAY: ZUZOVIZ.VXR HAS MORE THAN 32 TRACKS\n"},
-        {"30 bytes", true, no_header, "FMPLAY: ZUZOVIZ.VXR IS SHORTER THAN ITS HEADER\n"},
-        {"too large", true, too_large, "FMPLAY: ZUZOVIZ.VXR IS TOO LARGE TO PLAY\n"},
+        {"missing", Present::kNothing, {}, "FMPLAY: CANNOT OPEN ZUZOVIZ.VXR\n"},
+        {"a folder", Present::kFolder, {}, "FMPLAY: CANNOT OPEN ZUZOVIZ.VXR\n"},
+        {"33 tracks", Present::kFile, too_many_tracks,
+         "FMPLAY: ZUZOVIZ.VXR HAS MORE THAN 32 TRACKS\n"},
+        {"30 bytes", Present::kFile, no_header, "FMPLAY: ZUZOVIZ.VXR IS SHORTER THAN ITS HEADER\n"},
+        {"too large", Present::kFile, too_large, "FMPLAY: ZUZOVIZ.VXR IS TOO LARGE TO PLAY\n"},
     };
     for (const Case& c : cases) {
         ScratchFolder folder;
-        if (c.file) WriteFile(folder.file("ZUZOVIZ.VXR"), c.song.Bytes());
+        if (c.present == Present::kFile) WriteFile(folder.file("ZUZOVIZ.VXR"), c.song.Bytes());
+        if (c.present == Present::kFolder)
+            std::filesystem::create_directory(folder.file("ZUZOVIZ.VXR"));
         WriteFile(folder.file("s.txt"), "wait 30\nkey space\nwait 30\n");
         Outcome o = RunFmplayBinary(folder, "--headless --script s.txt --opl-log opl.log");
         EXPECT_EQ(o.status, 1) << c.what;
