@@ -58,11 +58,12 @@ TEST(FmplayTrace, TwelveTracksPlayTheFirstNineAndIgnoreTheEffectsOfTheRest) {
     SongFile song;
     song.tracks = 12;  // the default divisor: nine notes with their waits fit in one tick
     NotesEverywhere(song);
-    // Speed 1, a jump and a sound stop in the tracks beyond the ninth: none may act.
+    // Speed 1 on every row and, on row 0, a jump back to position 0 in the tracks beyond the
+    // ninth: neither may act. Row 1 has a note of its own, heard only if row 0 does not jump.
     for (auto& cell : song.cells) {
         if (cell.track == 9) cell.command = kSpeedCommand, cell.xy = 1;
-        if (cell.track == 10) cell.command = 0x0F, cell.xy = 0x02;
-        if (cell.track == 11) cell.command = 0x0C, cell.xy = 0x00;
+        if (cell.track == 11 && cell.row == 0) cell.command = 0x0C, cell.xy = 0x00;
+        if (cell.track == 0 && cell.row == 1) cell.note = kNoteB;
     }
     SongRun run = PlaySong(song.Bytes(), "wait 40\nkey space\nwait 5\n");
     EXPECT_EQ(run.outcome.status, 0) << run.outcome.err;
@@ -75,6 +76,9 @@ TEST(FmplayTrace, TwelveTracksPlayTheFirstNineAndIgnoreTheEffectsOfTheRest) {
     for (uint8_t c = 0; c < 9; ++c)
         EXPECT_EQ(OnChannel(keys, c).size(), first_track.size()) << "channel " << int(c);
     ExpectRowsApart(first_track, 0x428F, 1, "12 tracks");
+    ASSERT_GE(first_track.size(), 3u);
+    EXPECT_NE(first_track[1].fnumber_low, first_track[0].fnumber_low) << "row 1 was played";
+    EXPECT_EQ(first_track[2].fnumber_low, first_track[0].fnumber_low);
 }
 
 TEST(FmplayTrace, RowsLastFourTicksOfTheHeadersDivisorReadItsOwnWay) {
