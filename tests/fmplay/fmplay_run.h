@@ -7,26 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "host/test_files.h"
 #include "pc/timing.h"
 
 namespace voxar::fmplay::testing {
 
-// A fresh folder of its own under the temporary folder, removed at the end.
-class ScratchFolder {
-  public:
-    ScratchFolder();
-    ~ScratchFolder();
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-    const std::filesystem::path& path() const { return path_; }
-    std::string file(const std::string& name) const { return (path_ / name).string(); }
-
-  private:
-    std::filesystem::path path_;
-};
-
-void WriteFile(const std::string& path, const std::string& bytes);
-std::optional<std::string> ReadFile(const std::string& path);
+// The host tests' scratch folders and file helpers.
+using host::testing::ReadFile;
+using host::testing::ScratchFolder;
+using host::testing::WriteFile;
 
 struct Outcome {
     int status = -1;  // -1 when a signal ended it
