@@ -6,6 +6,9 @@
 #include "machine/flat_memory.h"
 #include "machine/rectangles.h"
 #include "machine/retrace.h"
+#include "player/opl_writes.h"
+#include "screens/fm_instrument_editor.h"
+#include "screens/pattern_editor.h"
 #include "screens/status_panel.h"
 #include "shell/file_commands.h"
 #include "shell/message_dialog.h"
@@ -24,6 +27,8 @@ using screens::ShowPanelValue;
 namespace {
 
 constexpr int kQuitItem = 4;
+constexpr int kEditItem = 5;
+constexpr int kInstrumentItem = 6;
 constexpr int kLoadSongItem = 7;
 constexpr int kSaveSongItem = 8;
 constexpr int kLoadSamplesItem = 12;
@@ -247,6 +252,10 @@ void FlipToggleIcon(pc::Machine& pc, state::AppState& state, int icon) {
 void DispatchMenuItem(pc::Machine& pc, state::AppState& state, int item) {
     HighlightMenuItem(pc, item);
     bool song = state.OutputDevice != 0;
+    // The editors' synthesizer writes, with the waits that no FM start has switched off yet.
+    const screens::OplWrite opl_write = [&pc](uint8_t reg, uint8_t value) {
+        player::OplWriteRegister(pc.cpu(), 0, reg, value);
+    };
     // The other items open screens and files that this program does not have yet; they keep
     // their conditions and highlights and do nothing meanwhile.
     switch (item) {
@@ -258,6 +267,13 @@ void DispatchMenuItem(pc::Machine& pc, state::AppState& state, int item) {
             break;
         case kLoadSamplesItem:
             if (song) LoadSamplesCommand(pc, state);
+            break;
+        case kEditItem:
+            if (song) screens::EditPattern(pc, state, opl_write);
+            break;
+        case kInstrumentItem:
+            if (state.OutputDevice > 1 && state.CurrentInstrument > 0)
+                screens::EditFmInstrument(pc, state, state.CurrentInstrument, opl_write);
             break;
         case kOptimizeItem:
             if (song) song::OptimizeInstruments(pc, state);
