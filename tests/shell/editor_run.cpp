@@ -8,14 +8,14 @@ constexpr uint32_t kRecords = 276;
 constexpr uint32_t kRecordSize = 64;
 constexpr uint32_t kParametersInRecord = 20;
 
-uint32_t CellAddressIn(pc::Pc& pc, int tracks, int pattern, int row, int track) {
-    return SongAddress(pc) + kSongAreaSize + static_cast<uint32_t>(pattern * tracks * 256) +
+uint32_t CellOffset(int tracks, int pattern, int row, int track) {
+    return kSongAreaSize + static_cast<uint32_t>(pattern * tracks * 256) +
            static_cast<uint32_t>(row * tracks * 4 + track * 4);
 }
 
-uint32_t ParameterAddress(pc::Pc& pc, int instrument, int byte) {
-    return SongAddress(pc) + kRecords + kRecordSize * static_cast<uint32_t>(instrument - 1) +
-           kParametersInRecord + static_cast<uint32_t>(byte);
+uint32_t ParameterOffset(int instrument, int byte) {
+    return kRecords + kRecordSize * static_cast<uint32_t>(instrument - 1) + kParametersInRecord +
+           static_cast<uint32_t>(byte);
 }
 
 }  // namespace
@@ -59,26 +59,28 @@ std::string ClickInstrumentArrow(int side, int row, int arrow, int times) {
     return lines;
 }
 
-CellBytes CellIn(pc::Pc& pc, int tracks, int pattern, int row, int track) {
-    const uint32_t at = CellAddressIn(pc, tracks, pattern, row, track);
-    return {pc.memory().read8(at), pc.memory().read8(at + 1), pc.memory().read8(at + 2),
-            pc.memory().read8(at + 3)};
+SongView::SongView(pc::Pc& pc) : pc_(pc), song_(SongAddress(pc)) {}
+
+CellBytes SongView::cell(int tracks, int pattern, int row, int track) const {
+    const uint32_t at = song_ + CellOffset(tracks, pattern, row, track);
+    return {pc_.memory().read8(at), pc_.memory().read8(at + 1), pc_.memory().read8(at + 2),
+            pc_.memory().read8(at + 3)};
 }
 
-void PutCell(pc::Pc& pc, int tracks, int pattern, int row, int track, CellBytes cell) {
-    const uint32_t at = CellAddressIn(pc, tracks, pattern, row, track);
-    pc.memory().write8(at, cell.note);
-    pc.memory().write8(at + 1, cell.instrument);
-    pc.memory().write8(at + 2, cell.command);
-    pc.memory().write8(at + 3, cell.parameter);
+void SongView::put(int tracks, int pattern, int row, int track, CellBytes cell) {
+    const uint32_t at = song_ + CellOffset(tracks, pattern, row, track);
+    pc_.memory().write8(at, cell.note);
+    pc_.memory().write8(at + 1, cell.instrument);
+    pc_.memory().write8(at + 2, cell.command);
+    pc_.memory().write8(at + 3, cell.parameter);
 }
 
-uint8_t InstrumentByte(pc::Pc& pc, int instrument, int byte) {
-    return pc.memory().read8(ParameterAddress(pc, instrument, byte));
+uint8_t SongView::instrument_byte(int instrument, int byte) const {
+    return pc_.memory().read8(song_ + ParameterOffset(instrument, byte));
 }
 
-void PutInstrumentByte(pc::Pc& pc, int instrument, int byte, uint8_t value) {
-    pc.memory().write8(ParameterAddress(pc, instrument, byte), value);
+void SongView::put_instrument_byte(int instrument, int byte, uint8_t value) {
+    pc_.memory().write8(song_ + ParameterOffset(instrument, byte), value);
 }
 
 std::optional<CursorPlace> CursorOn(const Screen& screen) {

@@ -35,12 +35,22 @@ struct CellBytes {
     uint8_t note = 0, instrument = 0, command = 0, parameter = 0;
     friend bool operator==(const CellBytes&, const CellBytes&) = default;
 };
-// The cell of a song with `tracks` tracks, at its CellAddress.
-CellBytes CellIn(pc::Pc& pc, int tracks, int pattern, int row, int track);
-void PutCell(pc::Pc& pc, int tracks, int pattern, int row, int track, CellBytes cell);
-// Parameter byte b (0 = kind) of instrument i's SoundParameters.
-uint8_t InstrumentByte(pc::Pc& pc, int instrument, int byte);
-void PutInstrumentByte(pc::Pc& pc, int instrument, int byte, uint8_t value);
+// The song of a running program, its block's address asked for once (every ask is a lock).
+class SongView {
+  public:
+    explicit SongView(pc::Pc& pc);
+    // The cell of a song with `tracks` tracks, at its CellAddress.
+    CellBytes cell(int tracks, int pattern, int row, int track) const;
+    void put(int tracks, int pattern, int row, int track, CellBytes cell);
+    // Parameter byte b (0 = kind) of instrument i's SoundParameters.
+    uint8_t instrument_byte(int instrument, int byte) const;
+    void put_instrument_byte(int instrument, int byte, uint8_t value);
+    uint32_t address() const { return song_; }
+
+  private:
+    pc::Pc& pc_;
+    uint32_t song_;
+};
 
 // ---- The screen ------------------------------------------------------------------------------
 // Where the pattern editor's cursor is drawn (colours 5, 6, 6, 5 on lines 166 and 160), as the

@@ -26,8 +26,9 @@ void RunEdit(const EditRun& edit, const std::function<void(pc::Pc&, const Screen
     pc::Pc pc(VoxarConfig());
     RunInProcess(pc, {{NewSong(2, edit.tracks),
                        [&](pc::Pc& m) {
+                           SongView song(m);
                            for (const auto& [row, cell] : edit.before)
-                               PutCell(m, edit.tracks, 0, row, 0, cell);
+                               song.put(edit.tracks, 0, row, 0, cell);
                        }},
                       {kEditPattern + edit.keys, [&](pc::Pc& m) { check(m, ScreenOf(m)); }}});
 }
@@ -47,37 +48,82 @@ struct EntryCase {
 
 TEST(PatternEditor, EveryEntryChangesItsCellAndMovesOneRowDown) {
     const EntryCase cases[] = {
-        {"D with octave 3 and instrument 5", {0, 0, 0x0A, 0x12},
-         Repeat("f2", 3) + Repeat("f4", 5) + Keys({"d"}), {0x35, 0x05, 0x0A, 0x12}, "03", "005"},
-        {"lower-case a is C", {0, 9, 0, 0}, Repeat("f2", 2) + Keys({"a"}), {0x21, 0, 0, 0}, "02",
+        {"D with octave 3 and instrument 5",
+         {0, 0, 0x0A, 0x12},
+         Repeat("f2", 3) + Repeat("f4", 5) + Keys({"d"}),
+         {0x35, 0x05, 0x0A, 0x12},
+         "03",
+         "005"},
+        {"lower-case a is C",
+         {0, 9, 0, 0},
+         Repeat("f2", 2) + Keys({"a"}),
+         {0x21, 0, 0, 0},
+         "02",
          "000"},
         {"Z and W are both C#", {}, Keys({"z", "up", "w"}), {0x02, 0, 0, 0}, "00", "000"},
-        {"octave 12 is stored though no table holds it", {},
-         Repeat("f2", 12) + Repeat("f4", 2) + Keys({"j"}), {0xCC, 0x02, 0, 0}, "12", "002"},
-        {"7 on field 3 over instrument 05 clamps to 3F", {0x35, 0x05, 0, 0}, Right(3) + Keys({"7"}),
-         {0x35, 0x3F, 0, 0}, "00", "03F"},
-        {"F on field 4 keeps the high digit", {0x35, 0x12, 0, 0}, Right(4) + Keys({"f"}),
-         {0x35, 0x1F, 0, 0}, "00", "01F"},
-        {"B on field 2 over note 35 moves the octave", {0x35, 0x05, 0, 0}, Right(2) + Keys({"B"}),
-         {0xB5, 0x05, 0, 0}, "11", "000"},
-        {"B on field 2 without a note sets only the octave", {0, 0x05, 0, 0},
-         Right(2) + Keys({"b"}), {0, 0x05, 0, 0}, "11", "000"},
-        {"C on field 5 is the whole effect byte", {0, 0, 0x1A, 0x12}, Right(5) + Keys({"c"}),
-         {0, 0, 0x0C, 0x12}, "00", "000"},
+        {"octave 12 is stored though no table holds it",
+         {},
+         Repeat("f2", 12) + Repeat("f4", 2) + Keys({"j"}),
+         {0xCC, 0x02, 0, 0},
+         "12",
+         "002"},
+        {"7 on field 3 over instrument 05 clamps to 3F",
+         {0x35, 0x05, 0, 0},
+         Right(3) + Keys({"7"}),
+         {0x35, 0x3F, 0, 0},
+         "00",
+         "03F"},
+        {"F on field 4 keeps the high digit",
+         {0x35, 0x12, 0, 0},
+         Right(4) + Keys({"f"}),
+         {0x35, 0x1F, 0, 0},
+         "00",
+         "01F"},
+        {"B on field 2 over note 35 moves the octave",
+         {0x35, 0x05, 0, 0},
+         Right(2) + Keys({"B"}),
+         {0xB5, 0x05, 0, 0},
+         "11",
+         "000"},
+        {"B on field 2 without a note sets only the octave",
+         {0, 0x05, 0, 0},
+         Right(2) + Keys({"b"}),
+         {0, 0x05, 0, 0},
+         "11",
+         "000"},
+        {"C on field 5 is the whole effect byte",
+         {0, 0, 0x1A, 0x12},
+         Right(5) + Keys({"c"}),
+         {0, 0, 0x0C, 0x12},
+         "00",
+         "000"},
         {"9 on field 6", {0, 0, 0, 0x12}, Right(6) + Keys({"9"}), {0, 0, 0, 0x92}, "00", "000"},
         {"E on field 7", {0, 0, 0, 0x12}, Right(7) + Keys({"e"}), {0, 0, 0, 0x1E}, "00", "000"},
-        {"a blank on field 0 empties the note", {0x35, 0x05, 0x0A, 0x12}, Keys({"space"}),
-         {0, 0x05, 0x0A, 0x12}, "00", "000"},
-        {"a blank on field 1 too", {0x35, 0x05, 0x0A, 0x12}, Right(1) + Keys({"space"}),
-         {0, 0x05, 0x0A, 0x12}, "00", "000"},
-        {"X on field 0 only moves down", {0x35, 0x05, 0x0A, 0x12}, Keys({"x"}),
-         {0x35, 0x05, 0x0A, 0x12}, "00", "000"},
+        {"a blank on field 0 empties the note",
+         {0x35, 0x05, 0x0A, 0x12},
+         Keys({"space"}),
+         {0, 0x05, 0x0A, 0x12},
+         "00",
+         "000"},
+        {"a blank on field 1 too",
+         {0x35, 0x05, 0x0A, 0x12},
+         Right(1) + Keys({"space"}),
+         {0, 0x05, 0x0A, 0x12},
+         "00",
+         "000"},
+        {"X on field 0 only moves down",
+         {0x35, 0x05, 0x0A, 0x12},
+         Keys({"x"}),
+         {0x35, 0x05, 0x0A, 0x12},
+         "00",
+         "000"},
     };
     for (const EntryCase& c : cases) {
         SCOPED_TRACE(c.name);
         RunEdit({1, {{0, c.before}}, c.keys}, [&](pc::Pc& m, const Screen& screen) {
-            EXPECT_EQ(CellIn(m, 1, 0, 0, 0), c.after);
-            EXPECT_EQ(CellIn(m, 1, 0, 1, 0), CellBytes{});
+            const SongView song(m);
+            EXPECT_EQ(song.cell(1, 0, 0, 0), c.after);
+            EXPECT_EQ(song.cell(1, 0, 1, 0), CellBytes{});
             EXPECT_EQ(RowNumberAt(screen, kCursorRow), "01");
             EXPECT_EQ(OctaveShown(screen), c.octave);
             EXPECT_EQ(Panel(screen)[kInstrument], c.instrument);
@@ -101,8 +147,9 @@ TEST(PatternEditor, TheWindowShowsTheCellsAsTyped) {
 TEST(PatternEditor, OnRow63AnEntryChangesTheCellAndTheCursorStays) {
     RunEdit({1, {{62, {0x11, 0, 0, 0}}}, Repeat("down", 70) + Repeat("f4", 3) + Keys({"q", "q"})},
             [](pc::Pc& m, const Screen& screen) {
-                EXPECT_EQ(CellIn(m, 1, 0, 63, 0), (CellBytes{0x01, 0x03, 0, 0}));
-                EXPECT_EQ(CellIn(m, 1, 0, 62, 0), (CellBytes{0x11, 0, 0, 0}));
+                const SongView song(m);
+                EXPECT_EQ(song.cell(1, 0, 63, 0), (CellBytes{0x01, 0x03, 0, 0}));
+                EXPECT_EQ(song.cell(1, 0, 62, 0), (CellBytes{0x11, 0, 0, 0}));
                 EXPECT_EQ(RowNumberAt(screen, kCursorRow), "63");
                 EXPECT_EQ(RowNumberAt(screen, kCursorRow - 1), "62");
                 EXPECT_EQ(RowNumberAt(screen, kCursorRow + 1), "  ");
@@ -121,8 +168,9 @@ TEST(PatternEditor, TheStatusFieldsKeepTheirBounds) {
     const std::string piano = "PIANO";
     RunInProcess(pc, {{NewSong(2),
                        [&](pc::Pc& m) {
+                           const uint32_t song = SongAddress(m);
                            for (size_t i = 0; i < piano.size(); ++i)
-                               m.memory().write8(SongAddress(m) + 276 + 64 + static_cast<uint32_t>(i),
+                               m.memory().write8(song + 276 + 64 + static_cast<uint32_t>(i),
                                                  static_cast<uint8_t>(piano[i]));
                        }},
                       {kEditPattern + Keys({"f1", "f3"}), look},
@@ -160,13 +208,14 @@ TEST(PatternEditor, TheCursorStopsAtTheEdgesAndScrollsTheTracks) {
         SCOPED_TRACE(c.name);
         pc::Pc pc(VoxarConfig());
         Screen screen;
-        RunInProcess(pc, {{NewSong(2, c.tracks),
-                           [&](pc::Pc& m) {
-                               for (int t = 0; t < c.tracks; ++t)
-                                   PutCell(m, c.tracks, 0, 0, t,
-                                           {0x41, static_cast<uint8_t>(t + 1), 0, 0});
-                           }},
-                          {kEditPattern + c.keys, [&](pc::Pc& m) { screen = ScreenOf(m); }}});
+        RunInProcess(
+            pc, {{NewSong(2, c.tracks),
+                  [&](pc::Pc& m) {
+                      SongView song(m);
+                      for (int t = 0; t < c.tracks; ++t)
+                          song.put(c.tracks, 0, 0, t, {0x41, static_cast<uint8_t>(t + 1), 0, 0});
+                  }},
+                 {kEditPattern + c.keys, [&](pc::Pc& m) { screen = ScreenOf(m); }}});
         EXPECT_EQ(CursorOn(screen), c.cursor);
         // C-4 with instrument track + 1, one hexadecimal digit.
         const std::string instrument(1, "0123456789ABC"[c.first_track_shown + 1]);
