@@ -3,8 +3,8 @@
 // For each log: samples per second, the real-time ratio, and the ratio to the same replay with
 // every key held off (the chip idle but fed the same writes), both measured in this run so the
 // ratio travels between machines. The silent chip is asked for its samples in 70 Hz frames (710
-// samples, as the emulated PC does on its main screen) against calls of 2 samples, which the
-// look-ahead keeps to one sample at a time. Each figure is the best of `repeats` runs, which
+// samples, as the emulated PC does on its main screen) against calls of 1 sample, which run
+// one sample at a time. Each figure is the best of `repeats` runs, which
 // keeps other load on the machine out of it as far as it can be.
 #include <algorithm>
 #include <chrono>
@@ -140,9 +140,9 @@ int main(int argc, char** argv) {
                     rate / idle);
     }
     const double idle_frames = idle_rate(Opl2::kSampleRateHz / 70, 60.0, repeats, sink);
-    const double idle_single = idle_rate(2, 10.0, repeats, sink);
+    const double idle_single = idle_rate(1, 10.0, repeats, sink);
     std::printf(
-        "%-16s %14.0f %9.1fx %14.0f %10.3f   (silent chip: 710-sample calls; 2-sample calls)\n",
+        "%-16s %14.0f %9.1fx %14.0f %10.3f   (silent chip: 710-sample calls; 1-sample calls)\n",
         "silent chip", idle_frames, idle_frames / kRate, idle_single, idle_frames / idle_single);
     const double speaker = speaker_rate(60.0, repeats, sink);
     std::printf("%-16s %14.0f %9.1fx\n", "speaker 1 kHz", speaker, speaker / kRate);

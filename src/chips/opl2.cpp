@@ -5,6 +5,7 @@
 #include <cmath>
 #include <utility>
 
+#include "chips/opl2_block.h"
 #include "chips/opl2_common.h"
 #include "chips/opl2_steady.h"
 
@@ -73,6 +74,9 @@ Tables make_tables() {
         t.exponent[i] = static_cast<uint16_t>(std::lround(e * 1024.0) + 1024);
         t.exponent_out[i] = static_cast<uint16_t>(t.exponent[i] << 1);
     }
+    for (int att = 0; att < 8192; ++att)
+        t.magnitude[static_cast<size_t>(att)] =
+            static_cast<uint16_t>(t.exponent_out[static_cast<size_t>(att & 255)] >> (att >> 8));
     for (int w = 0; w < 4; ++w)
         for (int ph = 0; ph < 1024; ++ph) {
             const int index = (ph & 256) ? ~ph & 255 : ph & 255;
@@ -99,30 +103,22 @@ namespace {
 
 // The noise LFSR at the first sample boundary after reset, as the reference renders fix it.
 constexpr uint32_t kNoiseAtStart = 0x201;
-// A sample is the accumulator latched at the start of slot cycle 17, the second latch after the
-// write point: 30 slot cycles past it.
-constexpr int kAheadCycle = kSlots - 1;
-constexpr int kLookAhead = (kSlots - kWriteCycle) + kAheadCycle;
-// From that latch, slot cycles to the next write point.
-constexpr int kNextOffset = kSlots - (kLookAhead - kSlots);
+// The accumulator is latched for the DAC at the start of slot cycle 17.
+constexpr int kLatchCycle = kSlots - 1;
 
 // Below this many samples a silent chip runs sample by sample: a run at once costs about as
 // much as a few single samples.
 constexpr size_t kShortestIdleRun = 4;
+// Below this many steady samples they run one at a time: a block costs more to set up.
+constexpr size_t kShortestBlock = 4;
 
 constexpr std::array<std::array<uint8_t, 2>, Opl2State::kChannels> kChannelSlots = {
     {{0, 3}, {1, 4}, {2, 5}, {6, 9}, {7, 10}, {8, 11}, {12, 15}, {13, 16}, {14, 17}}};
 
-// The slot's derived parameters from its live registers, its channel's and 08h.
-void update_params(Opl2State& s, int slot) {
-    const int ch = kSlotChannel[slot];
-    const uint8_t r20 = s.reg20_live[slot];
-    const uint8_t r40 = s.reg40_live[slot];
-    const uint8_t r60 = s.reg60_live[slot];
-    const uint8_t r80 = s.reg80_live[slot];
-    const uint32_t fnum = s.regA0_live[ch] | ((s.regB0_live[ch] & 3u) << 8);
-    const uint32_t block = (s.regB0_live[ch] >> 2) & 7;
-    const int ns = (s.reg08 & 0x40) ? (fnum >> 8) & 1 : (fnum >> 9) & 1;
+// A slot's derived parameters from its registers, its channel's F-number and block and 08h.
+Opl2State::SlotParams slot_params(uint8_t r20, uint8_t r40, uint8_t r60, uint8_t r80, uint32_t fnum,
+                                  uint32_t block, uint8_t reg08) {
+    const int ns = (reg08 & 0x40) ? (fnum >> 8) & 1 : (fnum >> 9) & 1;
     const int ksr = (r20 & 0x10) ? static_cast<int>(block << 1) | ns : static_cast<int>(block >> 1);
     auto rate_key = [ksr](int rate) {
         if (rate == 0) return static_cast<uint8_t>(kNoRateKey);
@@ -130,7 +126,7 @@ void update_params(Opl2State& s, int slot) {
         if (rate_hi & 16) rate_hi = 15;
         return static_cast<uint8_t>(rate_hi * 4 + (ksr & 3));
     };
-    Opl2State::SlotParams& p = s.params[slot];
+    Opl2State::SlotParams p;
     p.rate_key[kAttack] = rate_key(r60 >> 4);
     p.rate_key[kDecay] = rate_key(r60 & 15);
     p.rate_key[kSustain] = rate_key((r20 & 0x20) ? 0 : r80 & 15);  // EGT holds the level
@@ -144,6 +140,23 @@ void update_params(Opl2State& s, int slot) {
     p.ksl_tl = static_cast<uint16_t>(ksl + ((r40 & 0x3f) << 2));
     p.am_mask = (r20 & 0x80) ? 0xffff : 0;
     p.increment = (((fnum << block) >> 1) * kMultipleX2[r20 & 15]) >> 1;
+    return p;
+}
+
+uint32_t channel_fnum(const Opl2State& s, int ch) {
+    return s.regA0_live[ch] | ((s.regB0_live[ch] & 3u) << 8);
+}
+
+uint32_t channel_block(const Opl2State& s, int ch) {
+    return (s.regB0_live[ch] >> 2) & 7;
+}
+
+// The slot's derived parameters from its live registers, its channel's and 08h.
+void update_params(Opl2State& s, int slot) {
+    const int ch = kSlotChannel[slot];
+    s.params[slot] =
+        slot_params(s.reg20_live[slot], s.reg40_live[slot], s.reg60_live[slot], s.reg80_live[slot],
+                    channel_fnum(s, ch), channel_block(s, ch), s.reg08);
 }
 
 void update_channel_params(Opl2State& s, int ch) {
@@ -254,6 +267,12 @@ void clock_timers(Opl2State& s) {
 // Register data written for slot i and channel i becomes live at the end of their cycle.
 template <int i>
 void take_written_registers(Opl2State& s) {
+    if (i == 4) {
+        s.slot4_taken = s.slot_dirty & (1u << 4);
+        if (s.slot4_taken)
+            s.slot4_regs_before = {s.reg20_live[4], s.reg40_live[4], s.reg60_live[4],
+                                   s.reg80_live[4]};
+    }
     if (s.slot_dirty & (1u << i)) {
         s.reg20_live[i] = s.reg20_written[i];
         s.reg40_live[i] = s.reg40_written[i];
@@ -337,6 +356,10 @@ template <int i>
 
     const uint8_t* steps = tab.eg_steps[s.eg_subcnt][s.eg_shift][s.eg_timer_low].data();
     const auto tremolo = static_cast<uint16_t>(s.trem_out >> ((s.regBD & 0x80) ? 2 : 4));
+    if (i == 4) {  // kept so that a BDh or 08h write can run this cycle again (see redo_slot4)
+        s.slot4_eg_state = s.eg_state[4];
+        s.slot4_eg_level = s.eg_level[4];
+    }
     const EnvelopeStep eg = envelope_step<i>(s, keyon, steps, tremolo);
     const bool dokon = eg.key_on_edge;
     const bool mute = eg.silent;
@@ -437,22 +460,63 @@ void run_cycles(Opl2State& s, const Tables& tab, std::integer_sequence<int, offs
     l.store(s);
 }
 
-// One sample from the write point to the next by whichever path applies. `plan` is made at the
-// first steady sample after a write and holds until the next one: with no write, a steady chip
-// stays steady.
-int32_t run_sample(Opl2State& s, const Tables& tab, SteadyPlan& plan, bool& plan_valid) {
-    if (plan_valid || steady(s)) {
-        if (!plan_valid) {
-            plan = make_steady_plan(s, tab);
-            plan_valid = true;
-            // With the timers stopped no flag can be set again until the next write.
-            clear_masked_flags(s);
-        }
-        return run_steady_sample(s, plan, tab);
+// BDh (tremolo and vibrato depth) and 08h (note select) act from slot cycle 4, when the die
+// takes the data, one slot cycle before the write point: slot 4 (channel 1's carrier) already
+// sees them in the sample they are written. Its cycle has run by the time the write arrives, so
+// what the new value changes there is worked out again: the envelope step from the level and
+// state it started with (the rate key and the tremolo depth feed it, and its output attenuation
+// goes to the latch) and the phase step (the vibrato depth bends it). The rest of that cycle
+// reads neither register.
+void redo_slot4(Opl2State& s, const Tables& tab, uint8_t bd_before) {
+    const int ch = kSlotChannel[4];
+    uint8_t r20 = s.reg20_live[4];
+    Opl2State::SlotParams params = s.params[4];
+    if (s.slot4_taken) {  // the cycle ran with the registers it then handed over
+        const auto& r = s.slot4_regs_before;
+        r20 = r[0];
+        params =
+            slot_params(r[0], r[1], r[2], r[3], channel_fnum(s, ch), channel_block(s, ch), s.reg08);
     }
-    run_cycles<kWriteCycle>(s, tab, std::make_integer_sequence<int, kAheadCycle - kWriteCycle>{});
+    if (r20 & 0x40) {
+        const auto vib_pos = static_cast<uint32_t>(s.vib_pos);
+        const uint32_t before = vibrato_increment(vib_pos, channel_fnum(s, ch),
+                                                  channel_block(s, ch), r20, bd_before & 0x40);
+        const uint32_t after = vibrato_increment(vib_pos, channel_fnum(s, ch), channel_block(s, ch),
+                                                 r20, s.regBD & 0x40);
+        s.phase[4] = (s.phase[4] - before + after) & 0x7ffff;
+    }
+    const Opl2State::SlotParams now = s.params[4];
+    s.params[4] = params;
+    s.eg_state[4] = s.slot4_eg_state;
+    s.eg_level[4] = s.slot4_eg_level;
+    const bool keyon = (s.regB0_live[ch] & 0x20) || s.csm_keyon;
+    const uint8_t* steps = tab.eg_steps[s.eg_subcnt][s.eg_shift][s.eg_timer_low].data();
+    const auto tremolo = static_cast<uint16_t>(s.trem_out >> ((s.regBD & 0x80) ? 2 : 4));
+    s.eg_out = envelope_step<4>(s, keyon, steps, tremolo).attenuation;
+    s.params[4] = now;
+}
+
+// Whether the samples from here on are steady, making the plan for them at the first: with no
+// write, a steady chip stays steady, so the plan holds until the next one.
+bool steady_from_here(Opl2State& s, const Tables& tab, SteadyPlan& plan, bool& plan_valid) {
+    if (plan_valid) return true;
+    if (!steady(s)) return false;
+    plan = make_steady_plan(s, tab);
+    plan_valid = true;
+    // With the timers stopped no flag can be set again until the next write, and with no
+    // register waiting, slot 4 takes none over in its cycle.
+    clear_masked_flags(s);
+    s.slot4_taken = false;
+    return true;
+}
+
+// One sample from the write point to the next, slot cycle by slot cycle; returns the sum
+// latched on the way.
+int32_t run_slot_cycles(Opl2State& s, const Tables& tab) {
+    run_cycles<kWriteCycle>(s, tab, std::make_integer_sequence<int, kLatchCycle - kWriteCycle>{});
     const int32_t latched = s.accumulator;
-    run_cycles<kAheadCycle>(s, tab, std::make_integer_sequence<int, kNextOffset>{});
+    run_cycles<kLatchCycle>(s, tab,
+                            std::make_integer_sequence<int, kSlots - kLatchCycle + kWriteCycle>{});
     return latched;
 }
 
@@ -475,10 +539,7 @@ Opl2::Opl2() {
 }
 
 void Opl2::reset() {
-    current_ = 0;
-    next_ = 1;
-    ahead_ = 2;
-    Opl2State& now = state_at_write();
+    Opl2State& now = state_;
     now = Opl2State{};
     now.eg_state.fill(kRelease);
     now.eg_level.fill(0x1ff);
@@ -489,17 +550,17 @@ void Opl2::reset() {
     now.eg_subcnt = true;
     for (int slot = 0; slot < kSlots; ++slot)
         update_params(now, slot);
-    run_cycles<0>(now, tables(), std::make_integer_sequence<int, kSlots + kWriteCycle>{});
+    run_cycles<0>(now, tables(), std::make_integer_sequence<int, kLatchCycle>{});
+    now.dac_latch = now.accumulator;
+    run_cycles<kLatchCycle>(now, tables(),
+                            std::make_integer_sequence<int, kSlots - kLatchCycle + kWriteCycle>{});
     now.noise = kNoiseAtStart;
-    ahead_valid_ = false;
     steady_plan_.valid = false;
-    (void)tables();
 }
 
 void Opl2::write(uint8_t reg, uint8_t value) {
-    ahead_valid_ = false;  // the copy that ran ahead did not see this write
     steady_plan_.valid = false;
-    Opl2State& s = state_at_write();
+    Opl2State& s = state_;
     switch (reg) {
         case 0x01:
             s.test = value;
@@ -518,14 +579,20 @@ void Opl2::write(uint8_t reg, uint8_t value) {
                 s.timer_control = value & 0x7f;
             }
             return;
-        case 0x08:
+        case 0x08: {
+            const bool note_select_changed = (s.reg08 ^ value) & 0x40;
             s.reg08 = value;
             for (int slot = 0; slot < kSlots; ++slot)
                 update_params(s, slot);  // note select feeds the key scaling of every slot
+            if (note_select_changed) redo_slot4(s, tables(), s.regBD);
             return;
-        case 0xbd:
+        }
+        case 0xbd: {
+            const uint8_t before = s.regBD;
             s.regBD = value;
+            if ((before ^ value) & 0xc0) redo_slot4(s, tables(), before);  // the depths
             return;
+        }
         default:
             break;
     }
@@ -565,7 +632,7 @@ void Opl2::write(uint8_t reg, uint8_t value) {
 uint8_t Opl2::read_status() const {
     // Bits 4..0 are not driven by the chip; OPL2 boards commonly read them as 06h.
     uint8_t status = 0x06;
-    const Opl2State& s = state();
+    const Opl2State& s = state_;
     if (s.t1_flag) status |= 0x40;
     if (s.t2_flag) status |= 0x20;
     if (s.t1_flag || s.t2_flag) status |= 0x80;
@@ -573,40 +640,42 @@ uint8_t Opl2::read_status() const {
 }
 
 void Opl2::generate(std::span<int16_t> out) {
-    // The reference renders show a sample 48 slot cycles after the write point that precedes it
-    // (the die's pipeline latency, taken out so that a key-on shows in the same sample as in a
-    // plain emulator). So each sample is read from a copy of the chip two samples ahead, run
-    // without the writes still to come. Writes only come between calls, so the states at the two
-    // write points behind it are only needed as of the end of this call: they are copied from
-    // the one ahead as it passes them, in the last two samples.
+    // Each sample is the sum latched in the sample before (the die's latency: its DAC word
+    // completes a sample after the latch); running the sample from the write point latches the
+    // next one on the way.
     const Tables& tab = tables();
     SteadyPlan& plan = steady_plan_.plan();
     bool& plan_valid = steady_plan_.valid;
+    Opl2State& s = state_;
     const size_t n = out.size();
-    for (size_t k = 0; k < n; ++k) {
-        if (!ahead_valid_) {
-            states_[next_] = states_[current_];
-            run_sample(states_[next_], tab, plan, plan_valid);
-            states_[ahead_] = states_[next_];
-            run_sample(states_[ahead_], tab, plan, plan_valid);
-            ahead_valid_ = true;
+    std::array<int32_t, kLongestBlock> latched;
+    for (size_t k = 0; k < n;) {
+        out[k] = dac_output(s.dac_latch);
+        if (!steady_from_here(s, tab, plan, plan_valid)) {
+            s.dac_latch = run_slot_cycles(s, tab);
+            ++k;
+            continue;
         }
-        // A silent chip (looked for every 64 samples): every sample but the last two at once,
-        // all of them 0 at the DAC; those two hand the state over as below.
-        if ((k & 63) == 0 && plan_valid && n - k >= kShortestIdleRun + 2 &&
-            can_run_idle(states_[ahead_], plan)) {
-            const size_t run = n - 2 - k;
-            run_idle_samples(states_[ahead_], plan, tab, run);
-            std::fill_n(out.begin() + static_cast<std::ptrdiff_t>(k), run, dac_output(0));
-            k += run;
+        // A silent chip: the rest of the call's samples at once, all of them 0 at the DAC.
+        if (n - k >= kShortestIdleRun && can_run_idle(s, plan)) {
+            run_idle_samples(s, plan, tab, n - k);
+            s.dac_latch = 0;
+            std::fill(out.begin() + static_cast<std::ptrdiff_t>(k + 1), out.end(), dac_output(0));
+            return;
         }
-        if (k + 2 == n) {
-            states_[current_] = states_[ahead_];  // where the writes after this call land
-        } else if (k + 1 == n) {
-            if (n == 1) std::swap(current_, next_);  // one sample on: the next one is current
-            states_[next_] = states_[ahead_];
+        if (n - k < kShortestBlock || !steady_blocks_available()) {
+            s.dac_latch = run_steady_sample(s, plan, tab);
+            ++k;
+            continue;
         }
-        out[k] = dac_output(run_sample(states_[ahead_], tab, plan, plan_valid));
+        // Steady samples with the channels side by side, up to a block at a time (a silent
+        // chip is looked for again after each).
+        const size_t m = std::min(n - k, kLongestBlock);
+        run_steady_block(s, plan, tab, latched.data(), m);
+        for (size_t j = 0; j + 1 < m; ++j)
+            out[k + 1 + j] = dac_output(latched[j]);
+        s.dac_latch = latched[m - 1];
+        k += m;
     }
 }
 

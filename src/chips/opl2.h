@@ -102,6 +102,17 @@ struct Opl2State {
 
     // Output accumulator, 18 bits: the sum of the slot outputs of one sample.
     int32_t accumulator = 0;
+    // The accumulator as latched for the DAC at the last slot cycle 17: the sample the chip
+    // hands out next (the DAC word completes in the sample after the latch, as on the die).
+    int32_t dac_latch = 0;
+
+    // Slot 4 as its last cycle found it. BDh and 08h act from slot cycle 4, one cycle before
+    // the point where the other writes land, so a write to them runs that cycle again: its
+    // envelope before the step, and the registers it read if it handed new ones over.
+    uint8_t slot4_eg_state = 3;
+    uint16_t slot4_eg_level = 0x1ff;
+    bool slot4_taken = false;                    // its registers changed at the end of the cycle
+    std::array<uint8_t, 4> slot4_regs_before{};  // 20h, 40h, 60h, 80h it ran with
 
     friend bool operator==(const Opl2State&, const Opl2State&) = default;
 };
@@ -132,20 +143,15 @@ class Opl2 {
     void generate(std::span<int16_t> out);   // the next out.size() native samples
 
     // The chip as of the last generated sample boundary; equal states give equal samples.
-    const Opl2State& state() const { return states_[current_]; }
+    const Opl2State& state() const { return state_; }
 
   private:
     static int16_t dac_output(int32_t sum);
 
-    Opl2State& state_at_write() { return states_[current_]; }
-
-    // The chip at three write points: [current_] where the next host write lands, [next_] one
-    // sample on and [ahead_] two, run without the writes still to come (valid while none has
-    // arrived). The sample handed out is latched while the one ahead runs its next sample; the
-    // other two are brought up to date at the end of each generate call.
-    std::array<Opl2State, 3> states_;
-    int current_ = 0, next_ = 1, ahead_ = 2;
-    bool ahead_valid_ = false;
+    // The chip at the point where the next host write lands (slot cycle 5). Each sample hands
+    // out the sum latched in the sample before and runs on to the next write point: the die's
+    // own latency, so what comes out depends only on the writes already made.
+    Opl2State state_;
 
     // What the steady samples read from the registers (opl2_steady.h): made at the first steady
     // sample after a write and kept until the next one. Being worked out from the registers, it

@@ -38,6 +38,9 @@ struct Tables {
     std::array<uint16_t, 256> log_sine{};
     std::array<uint16_t, 256> exponent{};
     std::array<uint16_t, 256> exponent_out{};  // the exponent one bit up: the 13-bit output
+    // The output magnitude for every log-sine plus attenuation (13 bits): exponent_out shifted
+    // right by the integer part, one lookup for the lane path.
+    std::array<uint16_t, 8192> magnitude{};
     // The operator's first stage per waveform and 10-bit phase, for the steady samples: bits
     // 11..0 the log-sine (second and fourth quarters mirrored), or 4095 where the waveform gates
     // the output off, which shifts the whole mantissa out; bit 14 the gate, bit 15 the sign.
@@ -45,6 +48,8 @@ struct Tables {
     // Envelope step masks (bit 0: the level moves by a quarter step, 1: a half, 2: a whole) per
     // envelope clock (sub-counter, 1 + lowest set counter bit, counter bits 1..0) and rate key.
     std::array<std::array<std::array<std::array<uint8_t, 65>, 4>, 14>, 2> eg_steps{};
+    // Room for a 32-bit gather of the last step mask (the lane path reads 4 bytes a mask).
+    std::array<uint8_t, 4> gather_room{};
 };
 
 // The tables, made once on first use.
@@ -79,6 +84,18 @@ inline void step_tremolo(Opl2State& s, bool step) {
     if (step) s.trem_value = (s.trem_value + (s.trem_down ? 0x1ff : 1)) & 0x1ff;
 }
 
+// The hi-hat phase bits latched at slot cycle 13 (bits 2, 3, 7, 8 of its 10-bit phase) and the
+// cymbal's at cycle 17 (bits 3, 5), from a 19-bit phase accumulator.
+constexpr uint8_t hi_hat_bits(uint32_t phase) {
+    const uint32_t p = phase >> 9;
+    return static_cast<uint8_t>(((p >> 2) & 1) | (((p >> 3) & 1) << 1) | (((p >> 7) & 1) << 2) |
+                                (((p >> 8) & 1) << 3));
+}
+constexpr uint8_t cymbal_bits(uint32_t phase) {
+    const uint32_t p = phase >> 9;
+    return static_cast<uint8_t>(((p >> 3) & 1) | (((p >> 5) & 1) << 1));
+}
+
 // Once-per-sample events that happen at the start of slot cycle i, before its slot is processed.
 template <int i>
 void sample_events(Opl2State& s, bool rhythm) {
@@ -99,18 +116,11 @@ void sample_events(Opl2State& s, bool rhythm) {
         }
     }
     if (i == 12) s.rhythm_latched = rhythm;
-    if (i == 13) {
-        const uint32_t p = s.phase[13] >> 9;
-        s.hh_bits = static_cast<uint8_t>(((p >> 2) & 1) | (((p >> 3) & 1) << 1) |
-                                         (((p >> 7) & 1) << 2) | (((p >> 8) & 1) << 3));
-    }
+    if (i == 13) s.hh_bits = hi_hat_bits(s.phase[13]);
     if (i == 17) {
         s.t1_start = s.timer_control & 0x01;
         s.trem_step = (s.lfo & 63) == 63;
-        if (rhythm) {
-            const uint32_t p = s.phase[17] >> 9;
-            s.tc_bits = static_cast<uint8_t>(((p >> 3) & 1) | (((p >> 5) & 1) << 1));
-        }
+        if (rhythm) s.tc_bits = cymbal_bits(s.phase[17]);
     }
 }
 
@@ -163,15 +173,20 @@ inline uint32_t vibrato_increment(uint32_t vib_pos, uint32_t fnum, uint32_t bloc
 // The phase the hi-hat (13), snare (16) and cymbal (17) slots use in rhythm mode instead of
 // their own: bits of the hi-hat and cymbal phases mixed with the noise bit.
 template <int i>
-uint32_t rhythm_phase(const Opl2State& s, bool noise) {
-    const uint32_t hh2 = s.hh_bits & 1, hh3 = (s.hh_bits >> 1) & 1;
-    const uint32_t hh7 = (s.hh_bits >> 2) & 1, hh8 = (s.hh_bits >> 3) & 1;
-    const uint32_t tc3 = s.tc_bits & 1, tc5 = (s.tc_bits >> 1) & 1;
+uint32_t rhythm_phase(uint32_t hh_bits, uint32_t tc_bits, bool noise) {
+    const uint32_t hh2 = hh_bits & 1, hh3 = (hh_bits >> 1) & 1;
+    const uint32_t hh7 = (hh_bits >> 2) & 1, hh8 = (hh_bits >> 3) & 1;
+    const uint32_t tc3 = tc_bits & 1, tc5 = (tc_bits >> 1) & 1;
     const uint32_t ring = (hh2 ^ hh7) | (tc5 ^ hh3) | (tc5 ^ tc3);
     const uint32_t n = noise ? 1 : 0;
     if (i == 13) return (ring << 9) | ((n ^ ring) ? 0xd0 : 0x34);
     if (i == 16) return (hh8 << 9) | ((n ^ hh8) << 8);
     return (ring << 9) | 0x100;
+}
+
+template <int i>
+uint32_t rhythm_phase(const Opl2State& s, bool noise) {
+    return rhythm_phase<i>(s.hh_bits, s.tc_bits, noise);
 }
 
 constexpr uint8_t kRhythmKey[6] = {0x10, 0x01, 0x04, 0x10, 0x08, 0x02};  // BDh bit per slot 12+

@@ -8,6 +8,7 @@
 #endif
 
 #include "chips/opl2_idle.h"
+#include "chips/opl2_operator.h"
 
 namespace voxar::chips::opl2 {
 
@@ -42,10 +43,22 @@ bool all_slots_idle(const Opl2State& s) {
            std::memcmp(s.eg_level.data(), kAllAtBottom.data(), sizeof kAllAtBottom) == 0;
 }
 
-// The slots the pipe registers hold at the end of every run, from bit 7 to bit 0.
-constexpr std::array<int, 8> kPipeSlots = {15, 16, 17, 0, 1, 2, 3, 4};
-
 }  // namespace
+
+// The phase steps of every slot at vibrato position `vib_pos` (vibrato bends the F-number).
+void fill_increments(SteadyPlan& p, const Opl2State& s, int vib_pos) {
+    std::array<uint32_t, kSlots>& row = p.increment[vib_pos];
+    for (int j = 0; j < kSlots; ++j) {
+        const int ch = kSlotChannel[j];
+        const uint8_t r20 = s.reg20_live[j];
+        const uint32_t fnum = s.regA0_live[ch] | ((s.regB0_live[ch] & 3u) << 8);
+        const uint32_t block = (s.regB0_live[ch] >> 2) & 7;
+        row[j] = (r20 & 0x40) ? vibrato_increment(static_cast<uint32_t>(vib_pos), fnum, block, r20,
+                                                  s.regBD & 0x40)
+                              : s.params[j].increment;
+    }
+    p.increment_ready |= 1u << vib_pos;
+}
 
 SteadyPlan make_steady_plan(const Opl2State& s, const Tables& tab) {
     SteadyPlan p;
@@ -78,61 +91,12 @@ SteadyPlan make_steady_plan(const Opl2State& s, const Tables& tab) {
 
 namespace {
 
-// The phase steps of every slot at vibrato position `vib_pos` (vibrato bends the F-number).
-[[gnu::noinline]] void fill_increments(SteadyPlan& p, const Opl2State& s, int vib_pos) {
-    std::array<uint32_t, kSlots>& row = p.increment[vib_pos];
-    for (int j = 0; j < kSlots; ++j) {
-        const int ch = kSlotChannel[j];
-        const uint8_t r20 = s.reg20_live[j];
-        const uint32_t fnum = s.regA0_live[ch] | ((s.regB0_live[ch] & 3u) << 8);
-        const uint32_t block = (s.regB0_live[ch] >> 2) & 7;
-        row[j] = (r20 & 0x40) ? vibrato_increment(static_cast<uint32_t>(vib_pos), fnum, block, r20,
-                                                  s.regBD & 0x40)
-                              : s.params[j].increment;
-    }
-    p.increment_ready |= 1u << vib_pos;
-}
-
-// The phase steps at `vib_pos`; the position moves every 1024 samples.
-inline const uint32_t* steady_increments(SteadyPlan& p, const Opl2State& s, int vib_pos) {
-    if (!(p.increment_ready & (1u << vib_pos))) [[unlikely]]
-        fill_increments(p, s, vib_pos);
-    return p.increment[vib_pos].data();
-}
-
 // What the envelope stage hands to the operators, per slot.
 struct SteadyEnvelopes {
     alignas(16) std::array<int16_t, kLanes> attenuation;  // 9 bits
     uint32_t silent = 0;                                  // bit per slot: gated off
     uint32_t key_on_edges = 0;  // bit per slot: attack starts, the phase restarts
 };
-
-struct AttackStep {
-    int state, level;
-    bool mute, key_on_edge;
-};
-
-// The envelope step of a slot in attack, or whose key goes on from release: the general rule
-// of envelope_step, test bits clear.
-AttackStep steady_attack_step(int state, int level, bool keyon, bool maxrate, int mask) {
-    const bool dokon = state == kRelease && keyon;
-    const bool zero = level == 0;
-    const bool silent = (level & 0x1f8) == 0x1f8;
-    int next_state = kRelease;
-    if (dokon)
-        next_state = kAttack;
-    else if (keyon)
-        next_state = zero ? kDecay : kAttack;
-    const bool exponential = state == kAttack && keyon && !maxrate && !zero;
-    const bool mute = state != kAttack && silent && !dokon;
-    const int base = mute ? 0x1ff : ((dokon && maxrate) ? 0 : level);
-    const int add = exponential ? (~level) >> 1 : 0;  // negative: the attack closes in
-    int delta = 0;
-    if (mask & 1) delta |= add >> 2;
-    if (mask & 2) delta |= add >> 1;
-    if (mask & 4) delta |= add;
-    return {next_state, (base + delta) & 0x1ff, mute, dokon};
-}
 
 // A bit per slot from lanes that are -1 or 0.
 uint32_t lane_bits(const std::array<Lanes, kLaneGroups>& v) {
@@ -244,21 +208,6 @@ inline void steady_phases(Opl2State& s, const uint32_t* increment, uint32_t key_
     }
 }
 
-// One slot's operator from its phase input (phase plus modulation) to the output, a 13-bit
-// one's-complement value returned sign-extended; `gate_sign` gets the waveform's gate (bit 0)
-// and sign (bit 1) for the pipe registers.
-inline int32_t steady_operator(const Tables& tab, const uint16_t* wave, uint32_t ph,
-                               uint32_t attenuation, uint32_t& gate_sign) {
-    const uint32_t entry = wave[ph & 1023];
-    gate_sign = entry >> 14;
-    // Log-sine plus attenuation, at most 8183: a shift of 12 or more leaves nothing of the
-    // 11-bit mantissa, as the die's clamp to 4095 (shift 15) does.
-    const uint32_t att = (entry & 4095) + (attenuation << 3);
-    const uint32_t magnitude = static_cast<uint32_t>(tab.exponent_out[att & 255]) >> (att >> 8);
-    // Negative: every bit inverted, -1 for a gated-off output.
-    return static_cast<int32_t>(magnitude) ^ -static_cast<int32_t>(entry >> 15);
-}
-
 // The sums and pipe bits one steady run collects.
 struct SteadySums {
     int32_t now = 0;              // the sample latched at slot cycle 17
@@ -266,26 +215,10 @@ struct SteadySums {
     uint32_t pipe_gate_sign = 0;  // two bits per pipe slot (see note_pipe)
 };
 
-// The pipe register bit that slot j's bits end a run in: 7 for slot 15 down to 0 for slot 4, -1
-// for the slots no longer in the pipe.
-constexpr int pipe_bit(int j) {
-    for (int b = 0; b < 8; ++b)
-        if (kPipeSlots[b] == j) return 7 - b;
-    return -1;
-}
-
 // The waveform gate and sign of slot j, kept for the pipe registers if it ends the run there.
 template <int j>
 inline void note_pipe(SteadySums& sums, uint32_t gate_sign) {
     if constexpr (pipe_bit(j) >= 0) sums.pipe_gate_sign |= gate_sign << (2 * pipe_bit(j));
-}
-
-// Bits 0, 2, 4, ... 14 of x as bits 0..7.
-constexpr uint32_t even_bits(uint32_t x) {
-    x &= 0x5555;
-    x = (x | (x >> 1)) & 0x3333;
-    x = (x | (x >> 2)) & 0x0f0f;
-    return (x | (x >> 4)) & 0x00ff;
 }
 
 // The output into the sum it falls in: slots 5-14 before the latch at slot cycle 17, the
@@ -351,25 +284,6 @@ inline void steady_carrier(const SteadyPlan& p, const Tables& tab, const SteadyE
     note_pipe<k>(sums, gate_sign);
 }
 
-// The output stage of slots 3 and 4, whose earlier stages the previous run left in the latches.
-inline int32_t steady_pipe_tail(const Opl2State& s, const Tables& tab) {
-    int32_t sum = 0;
-    // Slot 3 (channel 0 carrier): output at slot cycle 5.
-    uint32_t value =
-        (s.op_mute_pipe & 2) ? (static_cast<uint32_t>(s.op_exp) << 1) >> s.op_shift : 0;
-    if (s.op_sign_pipe & 2) value ^= 8191;
-    if (!(s.eg_mute_pipe & 2)) sum += sign_extend13(value);
-    // Slot 4 (channel 1 carrier): exponent at cycle 5, output at cycle 6.
-    uint32_t att = s.op_logsin + (static_cast<uint32_t>(s.eg_out) << 3);
-    if (att & 4096) att = 4095;
-    value = (s.op_mute_pipe & 1)
-                ? (static_cast<uint32_t>(tab.exponent[att & 255]) << 1) >> ((att >> 8) & 15)
-                : 0;
-    if (s.op_sign_pipe & 1) value ^= 8191;
-    if (!(s.eg_mute_pipe & 1)) sum += sign_extend13(value);
-    return sum;
-}
-
 // The carriers of channels 0 and 1 (slots 3 and 4) with their phase inputs: slot 3's log-sine
 // and exponent, slot 4's log-sine, left in the latches for their later stages in the next run.
 inline void slots_left_in_pipe(Opl2State& s, const SteadyPlan& p, const Tables& tab,
@@ -426,6 +340,9 @@ int32_t run_planned_sample(Opl2State& s, SteadyPlan& p, const Tables& tab) {
     const auto tremolo_b = static_cast<int16_t>(s.trem_out >> p.tremolo_shift);
     const uint32_t* increment_b = steady_increments(p, s, s.vib_pos);
 
+    // Slot 4's envelope as its cycle finds it, for a BDh or 08h write to run that cycle again.
+    s.slot4_eg_state = s.eg_state[4];
+    s.slot4_eg_level = s.eg_level[4];
     SteadyEnvelopes e;
     if constexpr (idle) {
         e.attenuation.fill(0x1ff);

@@ -47,6 +47,17 @@ struct SteadyPlan {
     std::array<Lanes, kLaneGroups> keyon_lanes{}, ksl_tl_lanes{}, am_lanes{}, sustain_lanes{};
 };
 
+// The phase steps of every slot at vibrato position `vib_pos` (vibrato bends the F-number).
+void fill_increments(SteadyPlan& p, const Opl2State& s, int vib_pos);
+
+// The phase steps at `vib_pos`, worked out the first time they are needed; the position moves
+// every 1024 samples.
+inline const uint32_t* steady_increments(SteadyPlan& p, const Opl2State& s, int vib_pos) {
+    if (!(p.increment_ready & (1u << vib_pos))) [[unlikely]]
+        fill_increments(p, s, vib_pos);
+    return p.increment[vib_pos].data();
+}
+
 // The plan for the registers of `s`, which must be steady.
 SteadyPlan make_steady_plan(const Opl2State& s, const Tables& tab);
 

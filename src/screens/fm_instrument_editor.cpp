@@ -6,13 +6,12 @@
 #include "machine/far_memory.h"
 #include "machine/flat_memory.h"
 #include "machine/rectangles.h"
-#include "machine/retrace.h"
 #include "screens/instrument_fields.h"
 #include "screens/status_panel.h"
 #include "song/song_model.h"
+#include "ui/auto_repeat.h"
 #include "ui/events.h"
 #include "ui/keyboard.h"
-#include "ui/mouse.h"
 #include "ui/screen_layout.h"
 #include "ui/text.h"
 
@@ -28,9 +27,6 @@ constexpr uint8_t kFmKind = 2;
 constexpr uint16_t kPanelOffset = 119 * 320;
 constexpr uint16_t kPanelDwords = 81 * 320 / 4;
 constexpr int16_t kHighestOctave = 15;
-// Auto-repeat of a held arrow, in frames: the second step after 21, then one every 6.
-constexpr int kRepeatDelayFrames = 21;
-constexpr int kRepeatPeriodFrames = 6;
 constexpr char kScanF1 = 59, kScanF2 = 60;
 
 void XorRect(pc::Machine& pc, const layout::Rect& r) {
@@ -112,14 +108,7 @@ class FmInstrumentEditor {
         const InstrumentField& field =
             kInstrumentFields[static_cast<size_t>(side)][static_cast<size_t>(row)];
         Step(field, up);
-        if (!field.repeats) return;
-        uint16_t buttons = 0;
-        ui::ReadButtons(pc_, state_, buttons);
-        if (!(buttons & ui::kLeftButtonBit)) return;
-        if (!HeldFor(kRepeatDelayFrames)) return;
-        do {
-            Step(field, up);
-        } while (HeldFor(kRepeatPeriodFrames));
+        if (field.repeats) ui::RepeatWhileHeld(pc_, state_, [&] { Step(field, up); });
     }
 
     void Step(const InstrumentField& field, bool up) {
@@ -131,18 +120,6 @@ class FmInstrumentEditor {
             Write(byte, StepField(field, Read(byte), up));
         }
         DrawValues();
-    }
-
-    // Waits up to `frames` frames while the left button stays held; true when it was held
-    // throughout.
-    bool HeldFor(int frames) {
-        for (int f = 0; f < frames; ++f) {
-            machine::WaitRetraceEnd(pc_);
-            uint16_t buttons = 0;
-            ui::ReadButtons(pc_, state_, buttons);
-            if (!(buttons & ui::kLeftButtonBit)) return false;
-        }
-        return true;
     }
 
     void DrawValues() {

@@ -5,17 +5,18 @@
 
 #include "machine/flat_memory.h"
 #include "machine/rectangles.h"
-#include "machine/retrace.h"
 #include "player/opl_writes.h"
 #include "screens/fm_instrument_editor.h"
 #include "screens/pattern_editor.h"
+#include "screens/settings_panel.h"
 #include "screens/status_panel.h"
 #include "shell/file_commands.h"
+#include "shell/help_screen.h"
 #include "shell/message_dialog.h"
 #include "song/song_model.h"
+#include "ui/auto_repeat.h"
 #include "ui/events.h"
 #include "ui/line_input.h"
-#include "ui/mouse.h"
 #include "ui/screen_layout.h"
 #include "ui/text.h"
 
@@ -26,6 +27,8 @@ using screens::ShowPanelValue;
 
 namespace {
 
+constexpr int kConfigItem = 2;
+constexpr int kAboutItem = 3;
 constexpr int kQuitItem = 4;
 constexpr int kEditItem = 5;
 constexpr int kInstrumentItem = 6;
@@ -33,9 +36,6 @@ constexpr int kLoadSongItem = 7;
 constexpr int kSaveSongItem = 8;
 constexpr int kLoadSamplesItem = 12;
 constexpr int kOptimizeItem = 14;
-// Auto-repeat of a held arrow, in frames: the second step after 21, then one every 6.
-constexpr int kRepeatDelayFrames = 21;
-constexpr int kRepeatPeriodFrames = 6;
 
 uint16_t ScreenOffset(layout::Point p) {
     return static_cast<uint16_t>(p.y * 320 + p.x);
@@ -187,29 +187,11 @@ bool ApplyFieldChange(pc::Machine& pc, state::AppState& state, int row, int arro
     }
 }
 
-// Waits up to `frames` frames while the left button stays held; true when it was held throughout.
-bool HeldFor(pc::Machine& pc, const state::AppState& state, int frames) {
-    for (int f = 0; f < frames; ++f) {
-        machine::WaitRetraceEnd(pc);
-        uint16_t buttons = 0;
-        ui::ReadButtons(pc, state, buttons);
-        if (!(buttons & 1)) return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 void RunFieldAction(pc::Machine& pc, state::AppState& state, int row, int arrow) {
     if (!ApplyFieldChange(pc, state, row, arrow)) return;
-    uint16_t buttons = 0;
-    ui::ReadButtons(pc, state, buttons);
-    if (!(buttons & 1)) return;
-    if (!HeldFor(pc, state, kRepeatDelayFrames)) return;
-    for (;;) {
-        ApplyFieldChange(pc, state, row, arrow);
-        if (!HeldFor(pc, state, kRepeatPeriodFrames)) return;
-    }
+    ui::RepeatWhileHeld(pc, state, [&] { ApplyFieldChange(pc, state, row, arrow); });
 }
 
 void ChooseDevice(pc::Machine& pc, state::AppState& state, int device) {
@@ -259,6 +241,15 @@ void DispatchMenuItem(pc::Machine& pc, state::AppState& state, int item) {
     // The other items open screens and files that this program does not have yet; they keep
     // their conditions and highlights and do nothing meanwhile.
     switch (item) {
+        case kConfigItem:
+            screens::ShowSettingsPanel(pc, state);
+            // The panel's restore of the menu took the highlight away; the XOR below must find
+            // it on to leave the button as it was.
+            HighlightMenuItem(pc, item);
+            break;
+        case kAboutItem:
+            HelpScreen(pc, state);
+            break;
         case kLoadSongItem:
             if (!song) LoadSongCommand(pc, state);
             break;

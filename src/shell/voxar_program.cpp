@@ -26,6 +26,11 @@ constexpr const char* kWelcome = "WELCOME INTO THE ULTIMATE SHIP EDITOR FOR SPEA
 }  // namespace
 
 void RunVoxar(pc::Machine& pc) {
+    RunVoxarWith(pc,
+                 [](pc::Machine& machine, state::AppState& state) { MainLoop(machine, state); });
+}
+
+void RunVoxarWith(pc::Machine& pc, const MainScreen& mainScreen) {
     state::AppState state;
     const InstalledErrorReport error_report(pc, state);
     const InstalledHostQuitHook quit_hook(pc, state);
@@ -53,7 +58,7 @@ void RunVoxar(pc::Machine& pc) {
     screens::MeterFadeOut(pc, state);  // the meters, drawn lit, empty from the top
 
     screens::ShowStatusPanel(pc, state);
-    MainLoop(pc, state);
+    mainScreen(pc, state);
 }
 
 }  // namespace voxar::shell

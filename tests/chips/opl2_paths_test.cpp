@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "chips/opl2.h"
+#include "chips/opl2_block.h"
 #include "chips/opl2_steady.h"
 
 namespace voxar::chips {
@@ -73,8 +74,15 @@ void write_random(std::mt19937& rng, Opl2& a, Opl2& b, bool rhythm) {
     }
 }
 
+// The whole chip apart from 01h, which tells the two chips apart.
+Opl2State without_test(Opl2State s) {
+    s.test = 0;
+    return s;
+}
+
 // Long calls keep one plan of the fast path over hundreds of samples, across envelope stages,
-// vibrato positions and tremolo steps.
+// vibrato positions and tremolo steps, and run them in blocks; short ones a sample at a time.
+// Samples and the whole state must match after every call.
 TEST(Opl2Paths, FastPathMatchesSlotCycles) {
     for (const Program p :
          {Program{"melodic", false, 0x20}, Program{"rhythm", true, 0x20},
@@ -92,18 +100,10 @@ TEST(Opl2Paths, FastPathMatchesSlotCycles) {
             a.generate(std::span(out_a).first(n));
             b.generate(std::span(out_b).first(n));
             ASSERT_EQ(out_a, out_b) << p.name << ", block " << block;
-            ASSERT_EQ(a.state().eg_level, b.state().eg_level) << p.name << ", block " << block;
-            ASSERT_EQ(a.state().eg_state, b.state().eg_state) << p.name << ", block " << block;
-            ASSERT_EQ(a.state().phase, b.state().phase) << p.name << ", block " << block;
-            ASSERT_EQ(a.state().noise, b.state().noise) << p.name << ", block " << block;
+            ASSERT_EQ(without_test(a.state()), without_test(b.state()))
+                << p.name << ", block " << block;
         }
     }
-}
-
-// The whole chip apart from 01h, which tells the two chips apart.
-Opl2State without_test(Opl2State s) {
-    s.test = 0;
-    return s;
 }
 
 // Idle stretches: a random program played, every key let go with fast releases so each slot
@@ -174,7 +174,7 @@ struct SilentCase {
     uint8_t depths;  // BDh bits 7 (tremolo) and 6 (vibrato)
 };
 
-// Silent calls: one or two samples (the look-ahead alone), a few (the shortest runs at once), a
+// Silent calls: one to three samples (one at a time), a few (the shortest runs at once), a
 // 70 Hz frame, around the vibrato step every 1024 samples, and thousands (tremolo turning points,
 // several vibrato positions).
 constexpr uint32_t kSilentCalls[] = {1,   2,    3,    5,    6,    7,    709,  710,
@@ -306,6 +306,60 @@ TEST(Opl2Paths, SilentStretchesMatchSlotCycles) {
         // The releases must have reached silence for the stretches to mean anything.
         EXPECT_GE(silent_calls, 40) << c.name;
         EXPECT_GE(runs, 40) << c.name;
+    }
+}
+
+// Steady samples many at once with the channels side by side in lanes, against as many single
+// steady samples from the same state: the same sums and the same whole state, for stretches of
+// every length up to the longest block. The states come from random programs (a key-on just
+// handed over starts a block with an attack from release; rhythm mode; both depths) and some are
+// moved to where a counter turns inside the stretch: the envelope counter's wrap, the vibrato
+// position's step, the tremolo's step.
+TEST(Opl2Paths, BlocksMatchSingleSteadySamples) {
+    if (!opl2::steady_blocks_available()) GTEST_SKIP() << "no lane path on this CPU";
+    constexpr size_t kLengths[] = {1, 2, 3, 5, 17, 63, 64, 65, 127, 128};
+    const opl2::Tables& tab = opl2::tables();
+    for (const bool rhythm : {false, true}) {
+        Opl2 chip;
+        chip.write(0x01, 0x20);
+        std::mt19937 rng(rhythm ? 1994 : 3812);
+        Opl2 sink;  // write_random feeds two chips
+        std::vector<int16_t> out(64);
+        int compared = 0;
+        for (int round = 0; round < 1500; ++round) {
+            for (int w = static_cast<int>(rng() % 4); w > 0; --w)
+                write_random(rng, chip, sink, rhythm);
+            chip.generate(std::span(out).first(1 + rng() % 3));  // the hand-over
+            Opl2State from = chip.state();
+            if (!opl2::steady(from)) continue;
+            switch (round % 4) {  // a counter turning inside the stretch
+                case 1:
+                    from.eg_timer = 0x3ffff - static_cast<uint32_t>(rng() % 40);
+                    break;
+                case 2:
+                    from.lfo = static_cast<uint16_t>(1023 - rng() % 100);
+                    break;
+                case 3:
+                    from.lfo = static_cast<uint16_t>((from.lfo | 63) - rng() % 8);
+                    break;
+                default:
+                    break;
+            }
+            const size_t n = kLengths[rng() % std::size(kLengths)];
+            opl2::SteadyPlan plan_block = opl2::make_steady_plan(from, tab);
+            opl2::SteadyPlan plan_samples = plan_block;
+            Opl2State block = from, samples = from;
+            std::array<int32_t, opl2::kLongestBlock> latched{};
+            opl2::run_steady_block(block, plan_block, tab, latched.data(), n);
+            for (size_t k = 0; k < n; ++k)
+                ASSERT_EQ(latched[k], opl2::run_steady_sample(samples, plan_samples, tab))
+                    << (rhythm ? "rhythm" : "melodic") << ", round " << round << ", sample " << k
+                    << " of " << n;
+            ASSERT_EQ(block, samples) << (rhythm ? "rhythm" : "melodic") << ", round " << round
+                                      << ", " << n << " samples";
+            ++compared;
+        }
+        EXPECT_GE(compared, 500) << (rhythm ? "rhythm" : "melodic");
     }
 }
 

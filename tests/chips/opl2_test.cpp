@@ -496,6 +496,70 @@ TEST(Opl2Timers, CsmModeKeysEverySlotOnTimer1Reload) {
     }
 }
 
+// The die's latency: a sample is the sum latched in the sample before, and a key-on written
+// just before sample k reaches each carrier when its channel's cycle hands the register over.
+// Channel 5's hand-over falls right after the write point (slot cycle 5), so its carrier starts
+// one sample sooner than the others; carriers 15-17 (channels 6-8) start in the same frame as
+// channel 5's, but their outputs fall after the latch and count in the sample after.
+TEST(Opl2Timing, KeyOnReachesTheDacAfterTheDiesLatency) {
+    static constexpr int kModulator[9] = {0x00, 0x01, 0x02, 0x08, 0x09, 0x0a, 0x10, 0x11, 0x12};
+    static constexpr int kFirstSound[9] = {3, 3, 3, 3, 3, 2, 3, 3, 3};
+    for (int ch = 0; ch < 9; ++ch) {
+        Opl2 chip;
+        set_slot(chip, kModulator[ch], Voice{0x01, 0x3f, 0xf0, 0x0f, 0});  // silent
+        set_slot(chip, kModulator[ch] + 3, Voice{0x01, 0x00, 0xf0, 0x0f, 0});
+        render(chip, 2);
+        key_on(chip, ch, 0x200, 4);
+        const auto out = render(chip, 8);
+        const auto first = std::find_if(out.begin(), out.end(), [](int16_t v) { return v != 0; });
+        EXPECT_EQ(first - out.begin(), kFirstSound[ch]) << "channel " << ch;
+    }
+}
+
+// BDh and 08h act from slot cycle 4, one slot cycle before the point where the other writes
+// land: slot 4 has already stepped in the sample of the write, and does so with the new value.
+// With vibrato on at position 1, F-number 3FFh bends by 3 deep and 1 shallow; at block 7 a step
+// is 32 x MULT x the F-number: at MULT 1 the deep step is 128 longer. No other slot has stepped
+// with the new depth yet. When slot 4 took new registers over at the end of that very cycle
+// (written one sample before), the cycle ran with the old ones: MULT 2 written then still
+// gives 128, and the next step is a MULT 2 one.
+TEST(Opl2Timing, Slot4TakesTheVibratoDepthInTheSampleOfTheWrite) {
+    struct Case {
+        const char* name;
+        uint8_t slot4_20h_before;  // written one sample before BDh (0: nothing)
+        uint32_t slot4_next_step;
+    };
+    for (const Case c : {Case{"no register waiting", 0x00, 64u * 0x402},
+                         Case{"new MULT handed over in that cycle", 0x42, 128u * 0x402}}) {
+        Opl2 chip;
+        for (int off = 0; off < 6; ++off)
+            chip.write(static_cast<uint8_t>(0x20 + off), 0x41);  // VIB, MULT 1
+        for (uint8_t ch = 0; ch < 3; ++ch) {
+            chip.write(static_cast<uint8_t>(0xa0 + ch), 0xff);
+            chip.write(static_cast<uint8_t>(0xb0 + ch), 0x1f);  // block 7, key off
+        }
+        int16_t sample;
+        while (chip.state().vib_pos != 1 || chip.state().lfo > 1000)
+            chip.generate(std::span(&sample, 1));
+        if (c.slot4_20h_before) {
+            chip.write(0x24, c.slot4_20h_before);
+            chip.generate(std::span(&sample, 1));
+        }
+        const auto before = chip.state().phase;
+        chip.write(0xbd, 0x40);
+        const auto after = chip.state().phase;
+        for (int slot = 0; slot < Opl2State::kSlots; ++slot)
+            EXPECT_EQ((after[slot] - before[slot]) & 0x7ffff, slot == 4 ? 128u : 0u)
+                << c.name << ", slot " << slot;
+        chip.generate(std::span(&sample, 1));
+        const auto next = chip.state().phase;
+        for (int slot = 0; slot < 6; ++slot)  // one deep step each: 64 x (3FFh + 3) at MULT 1
+            EXPECT_EQ((next[slot] - after[slot]) & 0x7ffff,
+                      slot == 4 ? c.slot4_next_step : 64u * 0x402)
+                << c.name << ", slot " << slot;
+    }
+}
+
 TEST(Opl2State, SameWritesGiveSameStateAndSamples) {
     Opl2 a, b;
     for (Opl2* chip : {&a, &b}) {

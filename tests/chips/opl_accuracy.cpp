@@ -1,7 +1,11 @@
-// Replays every reference register log with the real oplrender binary and measures the result
-// against the die-level renders: lag, SNR at the least-squares gain and at unity gain, largest
-// difference and the fraction of identical samples. Fails when a log falls below its floor.
-//   opl_accuracy OPLRENDER OPL_REF_DIR FLOOR_TSV WORK_DIR
+// Replays every reference register log with the real oplrender binary and holds the result to
+// the die-level renders, which our chip matches bit for bit: the SHA-256 of each render (recorded
+// in the project, so the check runs anywhere) and, where the renders themselves are at hand
+// (../shared/opl-ref/raw/die), the figures: lag, SNR at the least-squares gain and at unity gain,
+// largest difference and the fraction of identical samples. Fails when a render differs from the
+// die's or a log falls below its floor.
+//   opl_accuracy OPLRENDER DATA_DIR FLOOR_TSV WORK_DIR [DIE_RENDER_DIR]
+// DATA_DIR holds logs/*.log and SHA256SUMS (lines "<hex>  die/<log>.wav").
 #include <sndfile.h>
 
 #include <algorithm>
@@ -10,20 +14,22 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "sha256.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
 struct Floor {
-    double peer_snr_db = 0;  // best public emulator on this log (the bar)
-    double snr_db = 0;       // recorded figures, a little below what was measured
-    double unity_snr_db = 0;
-    double exact_fraction = 0;
+    double peer_snr_db = 0;  // best public emulator on this log (the bar), 0 where not measured
+    int max_diff = 0;        // largest difference allowed
+    double exact_fraction = 1;
 };
 
 struct Figures {
@@ -124,85 +130,125 @@ std::map<std::string, Floor> read_floors(const fs::path& path) {
     while (std::getline(in, line)) {
         if (line.empty() || line[0] == '#') continue;
         std::istringstream fields(line);
-        std::string name;
+        std::string name, peer;
         Floor fl;
-        if (fields >> name >> fl.peer_snr_db >> fl.snr_db >> fl.unity_snr_db >> fl.exact_fraction) {
+        if (fields >> name >> peer >> fl.max_diff >> fl.exact_fraction) {
+            fl.peer_snr_db = peer == "-" ? 0.0 : std::atof(peer.c_str());
             floors[name] = fl;
         }
     }
     return floors;
 }
 
+// "<hex>  die/<log>.wav" lines: the hash per log name.
+std::map<std::string, std::string> read_hashes(const fs::path& path) {
+    std::map<std::string, std::string> hashes;
+    std::ifstream in(path);
+    std::string hex, file;
+    while (in >> hex >> file)
+        hashes[fs::path(file).stem().string()] = hex;
+    return hashes;
+}
+
+std::vector<uint8_t> read_bytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
 }  // namespace
 
-// ctest's SKIP_RETURN_CODE for this test.
-constexpr int kSkipStatus = 77;
-
 int main(int argc, char** argv) {
-    if (argc != 5) {
-        std::fprintf(stderr, "usage: opl_accuracy OPLRENDER OPL_REF_DIR FLOOR_TSV WORK_DIR\n");
+    if (argc != 5 && argc != 6) {
+        std::fprintf(
+            stderr, "usage: opl_accuracy OPLRENDER DATA_DIR FLOOR_TSV WORK_DIR [DIE_RENDER_DIR]\n");
         return 2;
     }
     const fs::path oplrender = argv[1];
-    const fs::path ref_dir = argv[2];
+    const fs::path data_dir = argv[2];
     const auto floors = read_floors(argv[3]);
     const fs::path work = argv[4];
-    if (!fs::is_directory(ref_dir)) {
-        // A checkout without the reference folder beside it: say so, and let ctest count a skip.
-        std::printf("skipped: no die renders at %s\n", ref_dir.c_str());
-        return kSkipStatus;
-    }
+    const fs::path die_dir = argc == 6 ? fs::path(argv[5]) : fs::path();
     fs::create_directories(work);
 
+    // The hash itself first: the FIPS 180-4 example "abc".
+    static constexpr uint8_t kAbc[] = {'a', 'b', 'c'};
+    if (voxar::testing::sha256_hex(kAbc) !=
+        "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad") {
+        std::fprintf(stderr, "opl_accuracy: SHA-256 of \"abc\" is wrong\n");
+        return 1;
+    }
+    const auto hashes = read_hashes(data_dir / "SHA256SUMS");
     std::vector<fs::path> logs;
-    for (const auto& entry : fs::directory_iterator(ref_dir / "logs")) {
+    for (const auto& entry : fs::directory_iterator(data_dir / "logs")) {
         if (entry.path().extension() == ".log") logs.push_back(entry.path());
     }
     std::sort(logs.begin(), logs.end());
-    if (logs.empty()) {
-        std::fprintf(stderr, "no logs under %s\n", (ref_dir / "logs").c_str());
+    if (logs.empty() || hashes.size() != logs.size()) {
+        std::fprintf(stderr, "%zu logs under %s, %zu recorded hashes\n", logs.size(),
+                     (data_dir / "logs").c_str(), hashes.size());
         return 1;
     }
+    const bool have_renders = !die_dir.empty() && fs::is_directory(die_dir);
+    if (have_renders)
+        std::printf("die renders in %s: the figures against them\n", die_dir.c_str());
+    else
+        std::printf("no die renders here: the recorded hashes only\n");
 
     int failures = 0;
-    std::printf("%-20s %4s %8s %8s %8s %8s %9s\n", "log", "lag", "SNR", "SNR@1", "maxdiff", "exact",
-                "peer");
+    std::printf("%-22s %6s %4s %8s %8s %8s %8s %9s\n", "log", "hash", "lag", "SNR", "SNR@1",
+                "maxdiff", "exact", "peer");
     for (const fs::path& log : logs) {
         const std::string name = log.stem().string();
         const fs::path ours_path = work / (name + ".wav");
         const std::string cmd = "\"" + oplrender.string() + "\" \"" + log.string() + "\" \"" +
                                 ours_path.string() + "\"";
         if (std::system(cmd.c_str()) != 0) {
-            std::printf("%-20s oplrender failed\n", name.c_str());
+            std::printf("%-22s oplrender failed\n", name.c_str());
             ++failures;
             continue;
         }
-        std::vector<int16_t> ref, ours;
-        if (!read_wav(ref_dir / "die" / (name + ".wav"), ref) || !read_wav(ours_path, ours)) {
-            std::printf("%-20s cannot read the renders\n", name.c_str());
-            ++failures;
-            continue;
-        }
-        const Figures f = measure(ref, ours);
-        const auto it = floors.find(name);
+        const auto recorded = hashes.find(name);
+        const auto floor = floors.find(name);
+        const bool same_hash =
+            recorded != hashes.end() &&
+            voxar::testing::sha256_hex(read_bytes(ours_path)) == recorded->second;
         std::string verdict = "ok";
-        if (it == floors.end()) {
+        if (floor == floors.end())
             verdict = "FAIL: no floor recorded";
+        else if (!same_hash)
+            verdict = "FAIL: the render is not the die's";
+        std::printf("%-22s %6s", name.c_str(), same_hash ? "same" : "DIFF");
+
+        const fs::path die_path = die_dir / (name + ".wav");
+        std::vector<int16_t> ref, ours;
+        if (!have_renders) {
+            std::printf("\n");
+        } else if (!read_wav(die_path, ref) || !read_wav(ours_path, ours)) {
+            std::printf("  cannot read the renders\n");
+            verdict = "FAIL: unreadable render";
         } else {
-            const Floor& fl = it->second;
-            if (f.lag != 0)
+            const Figures f = measure(ref, ours);
+            if (recorded != hashes.end() &&
+                voxar::testing::sha256_hex(read_bytes(die_path)) != recorded->second)
+                verdict = "FAIL: the die render is not the recorded one";
+            else if (floor == floors.end())
+                ;
+            else if (f.lag != 0)
                 verdict = "FAIL: lag";
-            else if (f.unity_snr_db < fl.peer_snr_db)
-                verdict = "FAIL: below best peer";
-            else if (f.snr_db < fl.snr_db || f.unity_snr_db < fl.unity_snr_db)
-                verdict = "FAIL: SNR below floor";
-            else if (f.exact_fraction < fl.exact_fraction)
-                verdict = "FAIL: exact fraction below floor";
+            else if (f.max_diff > floor->second.max_diff ||
+                     f.exact_fraction < floor->second.exact_fraction)
+                verdict = "FAIL: below the floor";
+            std::printf(" %4d %8.2f %8.2f %8d %8.5f", f.lag, f.snr_db, f.unity_snr_db, f.max_diff,
+                        f.exact_fraction);
+            if (floor != floors.end() && floor->second.peer_snr_db > 0)
+                std::printf(" %9.1f\n", floor->second.peer_snr_db);
+            else
+                std::printf(" %9s\n", "-");
         }
-        if (verdict != "ok") ++failures;
-        std::printf("%-20s %4d %8.2f %8.2f %8d %8.5f %9.1f  %s\n", name.c_str(), f.lag, f.snr_db,
-                    f.unity_snr_db, f.max_diff, f.exact_fraction,
-                    it == floors.end() ? 0.0 : it->second.peer_snr_db, verdict.c_str());
+        if (verdict != "ok") {
+            ++failures;
+            std::printf("%-22s %s\n", "", verdict.c_str());
+        }
     }
     std::printf("%d passed, %d failed\n", static_cast<int>(logs.size()) - failures, failures);
     return failures == 0 ? 0 : 1;

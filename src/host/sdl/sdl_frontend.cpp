@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "host/key_codes.h"
+#include "host/output_mix.h"
 #include "host/sdl/picture_fit.h"
 #include "host/sdl/quit_query.h"
 #include "host/sdl/sdl_keys.h"
@@ -255,7 +256,7 @@ void SdlFrontend::repeat_held_key() {
 void SdlFrontend::push_audio() {
     if (!audio_) return;
     pc_.sound().render_to(pc_.now());
-    std::vector<float> samples = pc_.sound().take_samples();
+    std::vector<float> samples = MixForOutput(pc_.sound().take_samples());
     audio_->push(samples);
 }
 

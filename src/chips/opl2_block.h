@@ -1,0 +1,57 @@
+// The OPL2's steady samples many at once: the nine channels side by side in SIMD lanes, frame
+// after frame through a stretch, with the once-per-sample counters worked out for the stretch
+// first. Internal to src/chips.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "chips/opl2.h"
+#include "chips/opl2_steady.h"
+
+namespace voxar::chips::opl2 {
+
+// The longest stretch one call runs: the per-sample inputs are gathered for it on the stack.
+constexpr size_t kLongestBlock = 128;
+
+// What the slots read of their sample frame, for frames 0..n of a stretch.
+struct Frames {
+    std::array<const uint8_t*, kLongestBlock + 1> steps;  // envelope step masks per rate key
+    std::array<int16_t, kLongestBlock + 1> tremolo;       // attenuation, 0.1875 dB units
+    std::array<uint32_t, kLongestBlock + 1> noise;        // the LFSR at slot cycle 5
+    // The phase steps per slot before frame `vibrato_step` and from it (the vibrato position
+    // moves every 1024 samples: at most once in a stretch).
+    const uint32_t* increment;
+    const uint32_t* increment_after;
+    size_t vibrato_step;
+};
+
+// The slots' bits for the pipe registers, as their last frame leaves them.
+struct PipeBits {
+    uint32_t gate_sign = 0;  // two bits per pipe slot at 2 x pipe_bit
+    uint32_t mute = 0;       // a bit per pipe slot at pipe_bit
+};
+
+// Whether this CPU runs the lane path (AVX2); without it steady samples run one at a time.
+bool steady_blocks_available();
+
+// `n` (1 to kLongestBlock) steady samples of `s` by `plan`, which must be made for its
+// registers: the state as that many run_steady_sample calls leave it, and in `latched` the sum
+// each of them returns. Only where steady_blocks_available().
+//
+// A stretch is seen as the die's sample frames (slot cycles 0-17): slots 5-17 run frames 0 to
+// n-1 of the stretch, slots 0-4 frames 1 to n (their cycles come after the write point, in the
+// next frame), each with its frame's envelope clock, tremolo and vibrato. A slot's output counts
+// in the sum latched in its own frame (slots 0-14) or the next (15-17); slots 3 and 4 of the
+// last frame are left in the pipe, where the first frame found their predecessors.
+void run_steady_block(Opl2State& s, SteadyPlan& plan, const Tables& tab, int32_t* latched,
+                      size_t n);
+
+// The slots' part of a stretch in lanes (opl2_lanes.cpp): envelopes, phases, feedback history,
+// operators and the pipe stages of slots 3 and 4; `sums` gets the n + 1 sums (latched in frames
+// 0..n-1, then the one begun), added to what it holds.
+void run_lanes(Opl2State& s, const SteadyPlan& plan, const Tables& tab, const Frames& frames,
+               size_t n, int32_t* sums, PipeBits& pipe);
+
+}  // namespace voxar::chips::opl2

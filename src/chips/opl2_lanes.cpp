@@ -1,0 +1,471 @@
+// The nine channels side by side in SIMD lanes, frame after frame through a stretch of steady
+// samples: lane c of the M vectors holds channel c's modulator, of the C vectors its carrier.
+// Each frame runs the envelope steps, the phase steps, the modulators with their feedback,
+// then the carriers with their modulation. Everything but the 19-bit phases fits 16-bit lanes,
+// so a side is one AVX2 register; the table lookups are scalar (gathers cost more than the
+// loads on the machines measured). The lanes reproduce the slot cycles' arithmetic exactly;
+// only the order differs.
+//
+// Built for AVX2 function by function (the target attribute), so that the rest of the library
+// keeps the x86-64 baseline; run only where the CPU has it (steady_blocks_available).
+#include <immintrin.h>
+
+#include <array>
+#include <bit>
+#include <cstring>
+#include <utility>
+
+#include "chips/opl2_block.h"
+#include "chips/opl2_operator.h"
+
+namespace voxar::chips::opl2 {
+
+namespace {
+
+using H = int16_t __attribute__((vector_size(32)));  // 16 x 16 bits: one AVX2 register
+using D = int32_t __attribute__((vector_size(32)));  // 8 x 32 bits: half the lanes
+constexpr size_t kUsed = kChannels;                  // lanes 9-15 idle padding
+
+constexpr std::array<size_t, kChannels> kModulatorSlot = {0, 1, 2, 6, 7, 8, 12, 13, 14};
+
+// The envelope states as lane values.
+constexpr int16_t kAttackLane = kAttack, kDecayLane = kDecay, kSustainLane = kSustain,
+                  kReleaseLane = kRelease;
+
+#define VOXAR_LANES [[gnu::target("avx2"), gnu::always_inline]] inline
+
+// The vectors are passed by reference throughout: by value they would change the calling
+// convention between AVX2 code and the baseline.
+
+VOXAR_LANES __m256i raw(const H& v) {
+    return __builtin_bit_cast(__m256i, v);
+}
+VOXAR_LANES __m256i raw(const D& v) {
+    return __builtin_bit_cast(__m256i, v);
+}
+
+// A bit per lane of a mask of -1 and 0.
+VOXAR_LANES uint32_t lane_bits(const H& mask) {
+    const __m128i bytes =
+        _mm_packs_epi16(_mm256_castsi256_si128(raw(mask)), _mm256_extracti128_si256(raw(mask), 1));
+    return static_cast<uint32_t>(_mm_movemask_epi8(bytes));
+}
+
+// The low and high eight lanes widened to 32 bits (sign-extended).
+VOXAR_LANES void widen(const H& v, D& lo, D& hi) {
+    lo = __builtin_bit_cast(D, _mm256_cvtepi16_epi32(_mm256_castsi256_si128(raw(v))));
+    hi = __builtin_bit_cast(D, _mm256_cvtepi16_epi32(_mm256_extracti128_si256(raw(v), 1)));
+}
+
+// Sixteen 32-bit lanes below 32768 narrowed to 16 bits, in order.
+VOXAR_LANES void narrow(const D& lo, const D& hi, H& v) {
+    const __m256i packed = _mm256_packus_epi32(raw(lo), raw(hi));  // in 128-bit halves
+    v = __builtin_bit_cast(H, _mm256_permute4x64_epi64(packed, 0xd8));
+}
+
+// Nine 16-bit values into the lanes 0-8, put in register by register (a vector load of
+// values just stored one by one would wait for the stores).
+VOXAR_LANES void assemble(H& out, int v0, int v1, int v2, int v3, int v4, int v5, int v6, int v7,
+                          int v8) {
+    __m128i lo = _mm_cvtsi32_si128(v0);
+    lo = _mm_insert_epi16(lo, v1, 1);
+    lo = _mm_insert_epi16(lo, v2, 2);
+    lo = _mm_insert_epi16(lo, v3, 3);
+    lo = _mm_insert_epi16(lo, v4, 4);
+    lo = _mm_insert_epi16(lo, v5, 5);
+    lo = _mm_insert_epi16(lo, v6, 6);
+    lo = _mm_insert_epi16(lo, v7, 7);
+    out = __builtin_bit_cast(H, _mm256_set_m128i(_mm_cvtsi32_si128(v8), lo));
+}
+
+// out[k] = table[index[k]] for the used lanes (scalar loads: see above).
+template <typename T>
+VOXAR_LANES void lookup(H& out, const T* table, const H& index) {
+    alignas(32) std::array<uint16_t, 16> i;
+    std::memcpy(i.data(), &index, sizeof index);  // one wide store, read back narrow
+    assemble(out, table[i[0]], table[i[1]], table[i[2]], table[i[3]], table[i[4]], table[i[5]],
+             table[i[6]], table[i[7]], table[i[8]]);
+}
+
+// The sum of the sixteen lanes, in 32 bits.
+VOXAR_LANES int32_t sum_of(const H& v) {
+    const __m256i pairs = _mm256_madd_epi16(raw(v), _mm256_set1_epi16(1));
+    __m128i t = _mm_add_epi32(_mm256_castsi256_si128(pairs), _mm256_extracti128_si256(pairs, 1));
+    t = _mm_add_epi32(t, _mm_shuffle_epi32(t, 0x4e));
+    t = _mm_add_epi32(t, _mm_shuffle_epi32(t, 0xb1));
+    return _mm_cvtsi128_si32(t);
+}
+
+// One side (modulators or carriers) of the nine channels: what the slots read of the plan and
+// what moves.
+struct Side {
+    H ksl_tl, am, sustain, keyon;  // keyon -1 or 0
+    H level, state;
+    H wave;                // the slot's waveform as an index into Tables::wave
+    D phase_lo, phase_hi;  // lanes 0-7 and 8-15
+    D increment_lo, increment_hi, increment_after_lo, increment_after_hi;
+    std::array<uint8_t, 16> rate_key;  // of the current state
+    std::array<std::array<uint8_t, 4>, 16> rate_keys;
+    std::array<bool, 16> attack_max;
+};
+
+[[gnu::target("avx2")]] void load_side(Side& x, const Opl2State& s, const SteadyPlan& p,
+                                       const Tables& tab, const Frames& f, size_t offset) {
+    x = Side{};
+    alignas(32) std::array<int32_t, 16> phase{}, inc{}, inc_after{};
+    for (size_t c = 0; c < 16; ++c) {
+        if (c >= kUsed) {  // idle padding: released to the bottom, no key
+            x.state[c] = kReleaseLane;
+            x.level[c] = 0x1ff;
+            x.rate_key[c] = kNoRateKey;
+            x.rate_keys[c].fill(kNoRateKey);
+            continue;
+        }
+        const size_t j = kModulatorSlot[c] + offset;
+        x.ksl_tl[c] = p.ksl_tl_lanes[j / 8][j % 8];
+        x.am[c] = p.am_lanes[j / 8][j % 8];
+        x.sustain[c] = p.sustain_lanes[j / 8][j % 8];
+        x.keyon[c] = static_cast<int16_t>(p.keyon[j] ? -1 : 0);
+        x.level[c] = static_cast<int16_t>(s.eg_level[j]);
+        x.state[c] = s.eg_state[j];
+        x.rate_keys[c] = p.rate_key[j];
+        x.rate_key[c] = p.rate_key[j][s.eg_state[j]];
+        x.attack_max[c] = p.attack_max[j];
+        x.wave[c] = static_cast<int16_t>(p.wave[j] - tab.wave[0].data());
+        phase[c] = static_cast<int32_t>(s.phase[j]);
+        inc[c] = static_cast<int32_t>(f.increment[j]);
+        inc_after[c] = static_cast<int32_t>(f.increment_after[j]);
+    }
+    std::memcpy(&x.phase_lo, &phase[0], sizeof x.phase_lo);
+    std::memcpy(&x.phase_hi, &phase[8], sizeof x.phase_hi);
+    std::memcpy(&x.increment_lo, &inc[0], sizeof x.increment_lo);
+    std::memcpy(&x.increment_hi, &inc[8], sizeof x.increment_hi);
+    std::memcpy(&x.increment_after_lo, &inc_after[0], sizeof x.increment_after_lo);
+    std::memcpy(&x.increment_after_hi, &inc_after[8], sizeof x.increment_after_hi);
+}
+
+[[gnu::target("avx2")]] void store_side(const Side& x, Opl2State& s, size_t offset) {
+    alignas(32) std::array<int32_t, 16> phase;
+    std::memcpy(&phase[0], &x.phase_lo, sizeof x.phase_lo);
+    std::memcpy(&phase[8], &x.phase_hi, sizeof x.phase_hi);
+    for (size_t c = 0; c < kUsed; ++c) {
+        const size_t j = kModulatorSlot[c] + offset;
+        s.eg_level[j] = static_cast<uint16_t>(x.level[c]);
+        s.eg_state[j] = static_cast<uint8_t>(x.state[c]);
+        s.phase[j] = static_cast<uint32_t>(phase[c]);
+    }
+}
+
+// The envelope steps of one side in a frame, the rule of steady_envelopes: `att` the output
+// attenuation from the level before the step, `mute` the output gate, `edge` an attack begun
+// from release (the phase restarts). Lanes outside `active` keep their state.
+VOXAR_LANES void envelopes(Side& x, const H& active, const uint8_t* steps, int16_t tremolo, H& att,
+                           H& mute, H& edge) {
+    const H base = x.ksl_tl + ((H{} + tremolo) & x.am);
+    const H total = x.level + (base & 0x1ff);
+    att = ((base | total) & 0x200) != 0 ? H{} + 0x1ff : total;
+    const auto& rk = x.rate_key;
+    H mask;
+    assemble(mask, steps[rk[0]], steps[rk[1]], steps[rk[2]], steps[rk[3]], steps[rk[4]],
+             steps[rk[5]], steps[rk[6]], steps[rk[7]], steps[rk[8]]);
+    const H silent = x.level >= 0x1f8;
+    const H hold = (x.state == kDecayLane) & ((x.level >> 4) == x.sustain);
+    H next_state = x.keyon ? (hold ? H{} + kSustainLane : x.state) : H{} + kReleaseLane;
+    H next_level = silent ? H{} + 0x1ff : x.level + (hold ? H{} : mask);
+    mute = silent;
+    edge = H{};
+    // A slot in attack or keyed on from release: the general rule, lane by lane (rare).
+    const H special = active & ((x.state == kAttackLane) | (x.keyon & (x.state == kReleaseLane)));
+    for (uint32_t todo = lane_bits(special); todo != 0; todo &= todo - 1) {
+        const int k = std::countr_zero(todo);
+        const auto lane = static_cast<size_t>(k);
+        const AttackStep a =
+            steady_attack_step(x.state[k], x.level[k], x.keyon[k] != 0, x.attack_max[lane],
+                               steps[x.rate_keys[lane][kAttack]]);
+        next_state[k] = static_cast<int16_t>(a.state);
+        next_level[k] = static_cast<int16_t>(a.level);
+        mute[k] = static_cast<int16_t>(a.mute ? -1 : 0);
+        edge[k] = static_cast<int16_t>(a.key_on_edge ? -1 : 0);
+    }
+    x.level = active ? next_level : x.level;
+    const H changed = active & (next_state != x.state);
+    x.state = active ? next_state : x.state;
+    for (uint32_t todo = lane_bits(changed); todo != 0; todo &= todo - 1) {
+        const auto k = static_cast<size_t>(std::countr_zero(todo));
+        x.rate_key[k] = x.rate_keys[k][static_cast<size_t>(x.state[k])];
+    }
+}
+
+// The phase steps of one side; `in` gets the operator's phase input (before the step).
+VOXAR_LANES void phases(Side& x, const H& active, bool after, const H& edge, H& in) {
+    D active_lo, active_hi, edge_lo, edge_hi;
+    widen(active, active_lo, active_hi);
+    widen(edge, edge_lo, edge_hi);
+    narrow((x.phase_lo >> 9) & 1023, (x.phase_hi >> 9) & 1023, in);
+    const D& inc_lo = after ? x.increment_after_lo : x.increment_lo;
+    const D& inc_hi = after ? x.increment_after_hi : x.increment_hi;
+    const D next_lo = ((edge_lo ? D{} : x.phase_lo) + inc_lo) & 0x7ffff;
+    const D next_hi = ((edge_hi ? D{} : x.phase_hi) + inc_hi) & 0x7ffff;
+    x.phase_lo = active_lo ? next_lo : x.phase_lo;
+    x.phase_hi = active_hi ? next_hi : x.phase_hi;
+}
+
+// The lanes of a stretch, stage by stage: each pass runs all frames with only its own values
+// live, so they stay in registers.
+struct Stretch {
+    std::array<H, kLongestBlock + 1> mod_att, mod_mute, mod_edge, mod_in;
+    std::array<H, kLongestBlock + 1> car_att, car_mute, car_edge, car_in;
+    std::array<uint8_t, kLongestBlock + 1> hh_bits, tc_bits;  // latched in each frame
+};
+
+// Which lanes run in frame i of n: `first` in frame 0, `last` in frame n, all used ones
+// between.
+struct ActiveLanes {
+    H first, last, used;
+    VOXAR_LANES const H& at(size_t i, size_t n) const {
+        return i == 0 ? first : i == n ? last : used;
+    }
+};
+
+// The envelopes of one side through the stretch.
+// `level_before_last` and `state_before_last` get the lanes as frame n finds them.
+[[gnu::target("avx2")]] void envelope_pass(Side& x, const Frames& f, size_t n,
+                                           const ActiveLanes& active, H* att, H* mute, H* edge,
+                                           H& level_before_last, H& state_before_last) {
+    Side local = x;  // the stores below are of the same vector type as its members
+    for (size_t i = 0; i < n; ++i)
+        envelopes(local, active.at(i, n), f.steps[i], f.tremolo[i], att[i], mute[i], edge[i]);
+    level_before_last = local.level;
+    state_before_last = local.state;
+    envelopes(local, active.last, f.steps[n], f.tremolo[n], att[n], mute[n], edge[n]);
+    x = local;
+}
+
+// The phases of one side through the stretch; `lane_latched` gets that lane's phase before
+// its step in each frame, for the hi-hat and cymbal bits.
+template <size_t kLatchLane>
+[[gnu::target("avx2")]] void phase_pass(Side& x, const Frames& f, size_t n,
+                                        const ActiveLanes& active, const H* edge, H* in,
+                                        std::array<uint32_t, kLongestBlock + 1>& lane_latched) {
+    Side local = x;
+    for (size_t i = 0; i <= n; ++i) {
+        lane_latched[i] = static_cast<uint32_t>(kLatchLane < 8 ? local.phase_lo[kLatchLane % 8]
+                                                               : local.phase_hi[kLatchLane % 8]);
+        phases(local, active.at(i, n), i >= f.vibrato_step, edge[i], in[i]);
+    }
+    x = local;
+}
+
+// The nine channels' operator stage, lane by lane: the table lookups are scalar (see above),
+// and nine independent channels keep the core busy where one feedback chain would not.
+struct Channels {
+    std::array<int32_t, kUsed> last{}, prev{};              // feedback history, sign-extended
+    std::array<int32_t, kUsed> modulation{};                // each carrier's phase modulation
+    std::array<int32_t, kUsed> fb_mult{}, first_fb_mult{};  // 2^(7 + level), 0 for none
+    std::array<int32_t, kUsed> modulation_mask{};           // 1023, or 0: additive or a drum
+    std::array<int32_t, kUsed> mod_out{};  // -1 where the modulator counts in the sum
+    std::array<const uint16_t*, kUsed> mod_wave{}, car_wave{};
+    std::array<uint16_t, kUsed> mod_entry{}, car_entry{};  // the table entries of the frame
+    std::array<uint32_t, kUsed> car_input{};               // and the carriers' phase inputs
+};
+
+// The lanes of one frame, from the envelope and phase passes.
+struct FrameLanes {
+    const H& mod_att;
+    const H& mod_mute;
+    const H& mod_in;
+    const H& car_att;
+    const H& car_mute;
+    const H& car_in;
+};
+
+// Modulator k of a frame: its own feedback (the history's sum times the multiplier, high half:
+// the sum shifted right by 9 - level), output into `sum`, history and modulation.
+template <size_t k, bool rhythm, bool first>
+VOXAR_LANES void modulator(Channels& ch, const FrameLanes& f, const uint16_t* magnitude,
+                           int32_t& sum) {
+    constexpr bool drum = rhythm && (k == 7 || k == 8);  // hi-hat and tom
+    const int32_t mult = first ? ch.first_fb_mult[k] : ch.fb_mult[k];
+    const auto fb = static_cast<uint32_t>(((ch.last[k] + ch.prev[k]) * mult) >> 16) & 1023;
+    const uint16_t e = ch.mod_wave[k][(static_cast<uint32_t>(f.mod_in[k]) + fb) & 1023];
+    const int32_t v = magnitude[(e & 4095u) + (static_cast<uint32_t>(f.mod_att[k]) << 3)] ^
+                      -static_cast<int32_t>(e >> 15);
+    ch.mod_entry[k] = e;
+    if constexpr (!drum) {
+        ch.prev[k] = ch.last[k];
+        ch.last[k] = v;
+    }
+    ch.modulation[k] = v & ch.modulation_mask[k];
+    sum += (v & ch.mod_out[k] & ~static_cast<int32_t>(f.mod_mute[k])) * (drum ? 2 : 1);
+}
+
+template <size_t lo, bool rhythm, bool first, size_t... K>
+VOXAR_LANES int32_t modulators(Channels& ch, const FrameLanes& f, const uint16_t* magnitude,
+                               std::index_sequence<K...>) {
+    int32_t sum = 0;
+    (modulator<lo + K, rhythm, first>(ch, f, magnitude, sum), ...);
+    return sum;
+}
+
+// Carrier k of a frame with its modulation: into this frame's sum (`now`, channels 0-5) or the
+// next (channels 6-8: slots 15-17).
+template <size_t k, bool rhythm>
+VOXAR_LANES void carrier(Channels& ch, const FrameLanes& f, const uint16_t* magnitude, int32_t& now,
+                         int32_t& next) {
+    const uint32_t ph =
+        static_cast<uint32_t>(f.car_in[k]) + static_cast<uint32_t>(ch.modulation[k]);
+    const uint16_t e = ch.car_wave[k][ph & 1023];
+    const int32_t v = magnitude[(e & 4095u) + (static_cast<uint32_t>(f.car_att[k]) << 3)] ^
+                      -static_cast<int32_t>(e >> 15);
+    ch.car_entry[k] = e;
+    ch.car_input[k] = ph;
+    const int32_t add = (v & ~static_cast<int32_t>(f.car_mute[k])) * ((rhythm && k >= 6) ? 2 : 1);
+    (k < 6 ? now : next) += add;
+}
+
+template <size_t lo, bool rhythm, size_t... K>
+VOXAR_LANES void carriers(Channels& ch, const FrameLanes& f, const uint16_t* magnitude,
+                          int32_t& now, int32_t& next, std::index_sequence<K...>) {
+    (carrier<lo + K, rhythm>(ch, f, magnitude, now, next), ...);
+}
+
+// The operator stage of frame i of n: frame 0 has no slots 0-4 (their frame 0 ran in the last
+// stretch), frame n only them, with carriers 3 and 4 to the pipe.
+template <bool rhythm>
+VOXAR_LANES void operator_stage(Channels& ch, const FrameLanes& f, const uint16_t* magnitude,
+                                size_t i, size_t n, int32_t& now, int32_t& next) {
+    if (i == 0) {
+        now += modulators<3, rhythm, true>(ch, f, magnitude, std::make_index_sequence<6>{});
+        carriers<2, rhythm>(ch, f, magnitude, now, next, std::make_index_sequence<7>{});
+    } else if (i < n) {
+        now += modulators<0, rhythm, false>(ch, f, magnitude, std::make_index_sequence<9>{});
+        carriers<0, rhythm>(ch, f, magnitude, now, next, std::make_index_sequence<9>{});
+    } else {
+        now += modulators<0, rhythm, false>(ch, f, magnitude, std::make_index_sequence<3>{});
+        for (size_t k = 0; k < 2; ++k) {  // only their earlier stages
+            ch.car_input[k] =
+                static_cast<uint32_t>(f.car_in[k]) + static_cast<uint32_t>(ch.modulation[k]);
+            ch.car_entry[k] = ch.car_wave[k][ch.car_input[k] & 1023];
+        }
+    }
+}
+
+[[gnu::target("avx2")]] void lanes(Opl2State& s, const SteadyPlan& p, const Tables& tab,
+                                   const Frames& f, size_t n, int32_t* sums, PipeBits& pipe) {
+    const bool rhythm = p.rhythm;
+    Side m, c;
+    load_side(m, s, p, tab, f, 0);
+    load_side(c, s, p, tab, f, 3);
+
+    // Per channel: feedback, modulation and output masks, waveform tables, history.
+    Channels ch;
+    for (size_t k = 0; k < kUsed; ++k) {
+        const bool drum = rhythm && (k == 7 || k == 8);  // hi-hat and tom modulators
+        const uint32_t level = drum ? 0 : p.feedback[k];
+        const uint32_t first = drum ? 0 : k == 3 ? s.fb_pipe[1] : k == 4 ? s.fb_pipe[0] : level;
+        ch.fb_mult[k] = level ? 1 << (7 + level) : 0;
+        ch.first_fb_mult[k] = first ? 1 << (7 + first) : 0;
+        ch.mod_out[k] = (drum || (p.connect[k] && !(rhythm && k == 6))) ? -1 : 0;
+        ch.modulation_mask[k] = (p.connect[k] || drum) ? 0 : 1023;
+        ch.mod_wave[k] = p.wave[kModulatorSlot[k]];
+        ch.car_wave[k] = p.wave[kModulatorSlot[k] + 3];
+        ch.last[k] = sign_extend13(s.fb_last[k]);
+        ch.prev[k] = sign_extend13(s.fb_prev[k]);
+    }
+    ch.modulation[2] = s.op_mod;  // channel 2's carrier in frame 0: from the last stretch
+    H lane{};
+    for (size_t k = 0; k < 16; ++k)
+        lane[k] = static_cast<int16_t>(k);
+
+    // Slots 5-17 (channels 3-8 and carrier 5) run frames 0..n-1, slots 0-4 frames 1..n.
+    const H used = lane < static_cast<int16_t>(kUsed);
+    const ActiveLanes mod_active{used & (lane >= 3), lane < 3, used};
+    const ActiveLanes car_active{used & (lane >= 2), lane < 2, used};
+
+    Stretch st;
+    std::array<uint32_t, kLongestBlock + 1> hh_phase, tc_phase;
+    H level_before_last, state_before_last;
+    envelope_pass(m, f, n, mod_active, st.mod_att.data(), st.mod_mute.data(), st.mod_edge.data(),
+                  level_before_last, state_before_last);
+    envelope_pass(c, f, n, car_active, st.car_att.data(), st.car_mute.data(), st.car_edge.data(),
+                  level_before_last, state_before_last);
+    // Kept for a BDh or 08h write to run slot 4's last cycle again.
+    s.slot4_eg_state = static_cast<uint8_t>(state_before_last[1]);
+    s.slot4_eg_level = static_cast<uint16_t>(level_before_last[1]);
+    phase_pass<7>(m, f, n, mod_active, st.mod_edge.data(), st.mod_in.data(), hh_phase);
+    phase_pass<8>(c, f, n, car_active, st.car_edge.data(), st.car_in.data(), tc_phase);
+    // The hi-hat bits are latched at slot cycle 13 of every frame, the cymbal's at 17 in rhythm
+    // mode, both from the phase before its step.
+    uint32_t hh_bits = s.hh_bits, tc_bits = s.tc_bits;
+    for (size_t i = 0; i < n; ++i) {
+        const uint32_t tc_before = tc_bits;
+        hh_bits = hi_hat_bits(hh_phase[i]);
+        if (!rhythm) continue;
+        tc_bits = cymbal_bits(tc_phase[i]);
+        // Hi-hat, snare and cymbal: phase bits of two slots mixed with the noise bit of their
+        // slot cycle (bit 22 after the steps since cycle 5).
+        const uint32_t noise = f.noise[i];
+        const auto noise_at = [noise](int j) {
+            return ((noise >> (22 - (j - kWriteCycle))) & 1) != 0;
+        };
+        st.mod_in[i][7] = static_cast<int16_t>(rhythm_phase<13>(hh_bits, tc_before, noise_at(13)));
+        st.car_in[i][7] = static_cast<int16_t>(rhythm_phase<16>(hh_bits, tc_before, noise_at(16)));
+        st.car_in[i][8] = static_cast<int16_t>(rhythm_phase<17>(hh_bits, tc_bits, noise_at(17)));
+    }
+
+    const uint16_t* magnitudes = tab.magnitude.data();
+    for (size_t i = 0; i <= n; ++i) {
+        const FrameLanes fl{st.mod_att[i], st.mod_mute[i], st.mod_in[i],
+                            st.car_att[i], st.car_mute[i], st.car_in[i]};
+        int32_t now = 0, next = 0;
+        if (rhythm)
+            operator_stage<true>(ch, fl, magnitudes, i, n, now, next);
+        else
+            operator_stage<false>(ch, fl, magnitudes, i, n, now, next);
+        sums[i] += now;
+        if (i < n) sums[i + 1] += next;
+    }
+
+    // What the pipe registers keep: slots 15-17 of frame n-1, slots 0-4 of frame n (the
+    // operator stage left their table entries and phase inputs).
+    const auto note = [&pipe](int j, uint16_t entry, int16_t muted) {
+        const int bit = pipe_bit(j);
+        pipe.gate_sign |= (static_cast<uint32_t>(entry) >> 14) << (2 * bit);
+        pipe.mute |= (muted ? 1u : 0u) << bit;
+    };
+    note(15, ch.car_entry[6], st.car_mute[n - 1][6]);
+    note(16, ch.car_entry[7], st.car_mute[n - 1][7]);
+    note(17, ch.car_entry[8], st.car_mute[n - 1][8]);
+    note(0, ch.mod_entry[0], st.mod_mute[n][0]);
+    note(1, ch.mod_entry[1], st.mod_mute[n][1]);
+    note(2, ch.mod_entry[2], st.mod_mute[n][2]);
+    note(3, ch.car_entry[0], st.car_mute[n][0]);
+    note(4, ch.car_entry[1], st.car_mute[n][1]);
+    // Slot 3's exponent stage, slot 4's log-sine stage and attenuation.
+    uint32_t a =
+        log_sine_stage(tab, ch.car_input[0]) + (static_cast<uint32_t>(st.car_att[n][0]) << 3);
+    if (a & 4096) a = 4095;
+    s.op_exp = tab.exponent[a & 255];
+    s.op_shift = static_cast<uint8_t>((a >> 8) & 15);
+    s.op_logsin = log_sine_stage(tab, ch.car_input[1]);
+    s.eg_out = static_cast<uint16_t>(st.car_att[n][1]);
+
+    store_side(m, s, 0);
+    store_side(c, s, 3);
+    for (size_t k = 0; k < kUsed; ++k) {
+        s.fb_last[k] = static_cast<uint16_t>(ch.last[k] & 0x1fff);
+        s.fb_prev[k] = static_cast<uint16_t>(ch.prev[k] & 0x1fff);
+    }
+    s.op_mod = static_cast<uint16_t>(ch.modulation[2]);
+    s.hh_bits = static_cast<uint8_t>(hh_bits);
+    s.tc_bits = static_cast<uint8_t>(tc_bits);
+}
+
+}  // namespace
+
+void run_lanes(Opl2State& s, const SteadyPlan& plan, const Tables& tab, const Frames& frames,
+               size_t n, int32_t* sums, PipeBits& pipe) {
+    lanes(s, plan, tab, frames, n, sums, pipe);
+}
+
+}  // namespace voxar::chips::opl2
