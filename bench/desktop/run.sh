@@ -47,4 +47,4 @@ echo "== frontend pacing and audio path, $seconds s"
     "$build/bench/desktop/desktop_bench" "$seconds"
 
 echo "== voxar's note preview: key event to the note's first sample, 200 presses"
-(cd "$work" && "$build/bench/desktop/note_latency_bench" 200) | tail -n 1
+(cd "$work" && "$build/bench/desktop/note_latency_bench" 200 2>/dev/null) | tail -n 1
