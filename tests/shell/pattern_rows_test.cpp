@@ -184,5 +184,24 @@ TEST(PatternRows, AScrolledWindowIsTheWindowDrawnAnew) {
     }
 }
 
+// The proof that Down moves pixels: cells changed in memory behind the editor's back keep their
+// old look on the rows that moved, while the one row that enters is drawn from the song.
+TEST(PatternRows, DownMovesTheRowsPixelsAndDrawsOnlyTheRowThatEnters) {
+    pc::Pc pc(VoxarConfig());
+    Screen screen;
+    RunInProcess(pc, {{NewSong(2, kTracks) + kEditPattern,
+                       [](pc::Pc& m) {
+                           SongView song(m);
+                           for (int row : {3, 6})
+                               song.put(kTracks, 0, row, 0, {0x4C, 0x07, 0x0E, 0x55});
+                       }},
+                      {Keys({"down"}), [&](pc::Pc& m) { screen = ScreenOf(m); }}});
+    // Cursor on row 1: row 3 two text rows below it, row 6 entering at the bottom.
+    EXPECT_EQ(RowNumberAt(screen, 7), "03");
+    EXPECT_EQ(CellAt(screen, 7, 0), "--- 0000");
+    EXPECT_EQ(RowNumberAt(screen, 10), "06");
+    EXPECT_EQ(CellAt(screen, 10, 0), "B-4 7E55");
+}
+
 }  // namespace
 }  // namespace voxar::shell::testing
