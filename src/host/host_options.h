@@ -25,12 +25,15 @@ struct HostOptions {
     bool fullscreen = false;
     bool square_pixels = false;  // 320 x 200 as square pixels instead of a VGA monitor's 4:3
     int audio_latency_ms = 30;   // key press to first sample, at most
+    std::string figures_path;    // the desktop frontend's figures at the end of the run, if set
 };
 
 struct OptionsRequest {
     std::string program_name;
     std::string version;
     bool machine_options = true;  // --xms-kb, --no-mouse, --drive
+    // The drive the program's own file sits on: --drive may not take it (0: none).
+    char program_drive = 0;
 };
 
 // The exit status of a command line the program cannot run with.

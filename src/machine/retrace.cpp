@@ -51,12 +51,41 @@ void SkipUntil(pc::Cpu& cpu, uint16_t port, bool want) {
     }
 }
 
+// SkipUntil with `stop` asked where the literal loop asks it: before the read at every tick the
+// clock stands on. Between two events nothing can change it, so a jump between them needs no
+// asking on the way.
+bool SkipUntilUnless(pc::Cpu& cpu, uint16_t port, bool want, const std::function<bool()>& stop) {
+    for (;;) {
+        if (stop()) return false;
+        const pc::Tick now = cpu.now();
+        if (pc::in_vertical_retrace(now) != want) {
+            const pc::Tick target = std::min(FirstTickShowing(want, now), cpu.next_event());
+            if (target > now) {
+                cpu.idle_until(target);
+                continue;
+            }
+        }
+        if (ReadsRetrace(cpu, port) == want) return true;
+    }
+}
+
+bool PollUntilUnless(pc::Cpu& cpu, uint16_t port, bool want, const std::function<bool()>& stop) {
+    for (;;) {
+        if (stop()) return false;
+        if (ReadsRetrace(cpu, port) == want) return true;
+    }
+}
+
+uint16_t InputStatusPort(pc::Machine& pc) {
+    return static_cast<uint16_t>(
+        pc.memory().read16(pc::bda::kSegment, pc::bda::kCrtControllerPort) + kInputStatusOffset);
+}
+
 }  // namespace
 
 void WaitRetraceEnd(pc::Machine& pc) {
     pc::Cpu& cpu = pc.cpu();
-    const auto port = static_cast<uint16_t>(
-        pc.memory().read16(pc::bda::kSegment, pc::bda::kCrtControllerPort) + kInputStatusOffset);
+    const uint16_t port = InputStatusPort(pc);
     if (port != kColourInputStatus) {
         PollUntil(cpu, port, true);
         PollUntil(cpu, port, false);
@@ -64,6 +93,17 @@ void WaitRetraceEnd(pc::Machine& pc) {
     }
     SkipUntil(cpu, port, true);
     SkipUntil(cpu, port, false);
+}
+
+bool WaitRetraceStarts(pc::Machine& pc, int starts, const std::function<bool()>& stop) {
+    pc::Cpu& cpu = pc.cpu();
+    const uint16_t port = InputStatusPort(pc);
+    const auto until = port == kColourInputStatus ? SkipUntilUnless : PollUntilUnless;
+    for (int i = 0; i < starts; ++i) {
+        if (!until(cpu, port, false, stop)) return false;
+        if (!until(cpu, port, true, stop)) return false;
+    }
+    return true;
 }
 
 }  // namespace voxar::machine

@@ -1,5 +1,7 @@
 #include "pc/pit.h"
 
+#include <algorithm>
+
 namespace voxar::pc {
 
 Tick Pit::phase_length(const Channel& c, bool high_phase, uint32_t period) {
@@ -25,6 +27,7 @@ void Pit::set_out(int channel, Tick tick, bool high) {
 void Pit::step_phase(int channel) {
     Channel& c = channels_[channel];
     c.edge_known = false;
+    phase_end_known_ = false;
     Tick boundary = c.phase_start + phase_length(c, c.high_phase, c.period);
     bool reload = c.mode == 3 || !c.high_phase;
     if (reload && c.pending != 0) {
@@ -37,12 +40,20 @@ void Pit::step_phase(int channel) {
 }
 
 void Pit::advance_to(Tick t) {
+    if (phase_end_known_ && t < next_phase_end_) return;
     for (int i = 0; i < 3; ++i) {
         Channel& c = channels_[i];
         if (!c.counting || !c.gate) continue;
         while (c.phase_start + phase_length(c, c.high_phase, c.period) <= t)
             step_phase(i);
     }
+    // After the steps, whose output listeners may have changed any channel.
+    Tick next = kNever;
+    for (const Channel& c : channels_)
+        if (c.counting && c.gate)
+            next = std::min(next, c.phase_start + phase_length(c, c.high_phase, c.period));
+    next_phase_end_ = next;
+    phase_end_known_ = true;
 }
 
 Tick Pit::compute_next_rising_edge(const Channel& c) {
@@ -56,6 +67,7 @@ Tick Pit::compute_next_rising_edge(const Channel& c) {
 
 void Pit::load_count(Channel& c, Tick now, uint32_t count) {
     c.edge_known = false;
+    phase_end_known_ = false;
     c.count = count;
     if (!c.counting) {
         // The count enters the counting element on the next CLK, with OUT high.
@@ -83,6 +95,7 @@ void Pit::write_control(Tick now, uint8_t value) {
         return;
     }
     c.edge_known = false;
+    phase_end_known_ = false;
     c.access = access;
     c.mode = (value >> 1) & 7;
     if (c.mode > 5) c.mode -= 4;  // 110 and 111 are modes 2 and 3
@@ -155,6 +168,7 @@ void Pit::set_gate(Tick now, int channel, bool high) {
     Channel& c = channels_[channel];
     if (c.gate == high) return;
     c.edge_known = false;
+    phase_end_known_ = false;
     c.gate = high;
     if (!high) {
         // Counting stops and OUT is forced high in modes 2 and 3.

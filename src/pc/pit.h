@@ -84,6 +84,10 @@ class Pit {
 
     std::array<Channel, 3> channels_{};
     OutputListener listener_;
+    // The earliest end of a phase over the counting channels: advance_to has nothing to do
+    // before it. The players' waits read the counter every tick, so this is asked very often.
+    bool phase_end_known_ = false;
+    Tick next_phase_end_ = 0;
 };
 
 }  // namespace voxar::pc

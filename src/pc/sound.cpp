@@ -10,8 +10,23 @@ void Sound::write_opl_data(Tick now, uint8_t value) {
     if (opl_observer_) opl_observer_(now, opl_address_, value);
 }
 
+namespace {
+
+// Whether generating more samples can change the status byte. Only the timers set its flags, and
+// they count in generated samples; with both flags clear, neither timer started nor counting
+// (nor the test bit that steps them every cycle), no overflow on its way, the status stays as it
+// is however far the chip runs. The players poll it six times after every register index, so
+// they need not cut the synthesis into a piece per read.
+bool StatusMayChange(const chips::Opl2State& s) {
+    return s.t1_flag || s.t2_flag || s.t1_overflow || s.t2_overflow || s.t1_start ||
+           s.t1_start_hist != 0 || s.t2_start_hist != 0 || (s.timer_control & 0x03) != 0 ||
+           (s.test & 0x02) != 0;
+}
+
+}  // namespace
+
 uint8_t Sound::read_opl_status(Tick now) {
-    render_to(now);  // the timers count in generated samples
+    if (StatusMayChange(opl_.state())) render_to(now);  // the timers count in generated samples
     return opl_.read_status();
 }
 

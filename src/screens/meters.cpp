@@ -43,6 +43,15 @@ void MeterDecay(pc::Machine& pc, state::AppState& state, int bar) {
         WriteEntry(pc, state, first + k);
 }
 
+void UpdateMeters(pc::Machine& pc, state::AppState& state, player::Player& engine, int bars) {
+    for (int bar = 1; bar <= bars; ++bar) {
+        if (engine.TakeNoteFlag(static_cast<uint16_t>(bars - bar)) != 0)
+            MeterLight(pc, state, bar);
+        else
+            MeterDecay(pc, state, bar);
+    }
+}
+
 void MeterFadeOut(pc::Machine& pc, state::AppState& state) {
     for (int step = 0; step < kBands; ++step) {
         machine::WaitRetraceEnd(pc);

@@ -5,9 +5,10 @@
 
 #include "machine/flat_memory.h"
 #include "machine/rectangles.h"
-#include "player/opl_writes.h"
+#include "machine/retrace.h"
 #include "screens/fm_instrument_editor.h"
 #include "screens/pattern_editor.h"
+#include "screens/play_screens.h"
 #include "screens/settings_panel.h"
 #include "screens/status_panel.h"
 #include "shell/file_commands.h"
@@ -29,12 +30,18 @@ namespace {
 
 constexpr int kConfigItem = 2;
 constexpr int kAboutItem = 3;
+constexpr int kPlayItem = 0;
+constexpr int kPatternItem = 1;
 constexpr int kQuitItem = 4;
 constexpr int kEditItem = 5;
 constexpr int kInstrumentItem = 6;
 constexpr int kLoadSongItem = 7;
 constexpr int kSaveSongItem = 8;
+constexpr int kLoadTrackItem = 9;
+constexpr int kSaveTrackItem = 10;
+constexpr int kImportModuleItem = 11;
 constexpr int kLoadSamplesItem = 12;
+constexpr int kSaveSampleItem = 13;
 constexpr int kOptimizeItem = 14;
 
 uint16_t ScreenOffset(layout::Point p) {
@@ -231,12 +238,12 @@ void FlipToggleIcon(pc::Machine& pc, state::AppState& state, int icon) {
     XorRect(pc, layout::ToggleIcon(icon));
 }
 
-void DispatchMenuItem(pc::Machine& pc, state::AppState& state, int item) {
+void DispatchMenuItem(pc::Machine& pc, state::AppState& state, player::Player& engine, int item) {
     HighlightMenuItem(pc, item);
     bool song = state.OutputDevice != 0;
-    // The editors' synthesizer writes, with the waits that no FM start has switched off yet.
-    const screens::OplWrite opl_write = [&pc](uint8_t reg, uint8_t value) {
-        player::OplWriteRegister(pc.cpu(), 0, reg, value);
+    // The editors' synthesizer writes, with the waits of the last FM start.
+    const screens::OplWrite opl_write = [&engine](uint8_t reg, uint8_t value) {
+        engine.OplWriteRegister(reg, value);
     };
     // The other items open screens and files that this program does not have yet; they keep
     // their conditions and highlights and do nothing meanwhile.
@@ -250,14 +257,35 @@ void DispatchMenuItem(pc::Machine& pc, state::AppState& state, int item) {
         case kAboutItem:
             HelpScreen(pc, state);
             break;
+        case kPlayItem:
+            if (!song) break;
+            screens::PlaySong(pc, state, engine);
+            state.CurrentPattern = OrderEntry(pc, state, state.CurrentPosition);
+            screens::ShowStatusPanel(pc, state);
+            break;
+        case kPatternItem:
+            if (song) screens::PlayPattern(pc, state, engine);
+            break;
         case kLoadSongItem:
             if (!song) LoadSongCommand(pc, state);
             break;
         case kSaveSongItem:
             if (song) SaveSongCommand(pc, state);
             break;
+        case kLoadTrackItem:
+            if (song) LoadTrackCommand(pc, state);
+            break;
+        case kSaveTrackItem:
+            if (song) SaveTrackCommand(pc, state);
+            break;
+        case kImportModuleItem:
+            if (!song) ImportModuleCommand(pc, state);
+            break;
         case kLoadSamplesItem:
             if (song) LoadSamplesCommand(pc, state);
+            break;
+        case kSaveSampleItem:
+            if (song) SaveSampleCommand(pc, state);
             break;
         case kEditItem:
             if (song) screens::EditPattern(pc, state, opl_write);
@@ -278,7 +306,7 @@ void DispatchMenuItem(pc::Machine& pc, state::AppState& state, int item) {
     HighlightMenuItem(pc, item);
 }
 
-void MainLoop(pc::Machine& pc, state::AppState& state) {
+void MainLoop(pc::Machine& pc, state::AppState& state, player::Player& engine) {
     for (;;) {
         ShowStatusLine(pc, state);
         uint16_t event = 0;
@@ -290,7 +318,7 @@ void MainLoop(pc::Machine& pc, state::AppState& state) {
         }
         if (!key.empty()) {
             static constexpr std::string_view kShortcuts = "P...QEL.S";
-            DispatchMenuItem(pc, state, static_cast<int>(kShortcuts.find(key[0])));
+            DispatchMenuItem(pc, state, engine, static_cast<int>(kShortcuts.find(key[0])));
             continue;
         }
         int x = state.MouseX, y = state.MouseY;
@@ -299,7 +327,7 @@ void MainLoop(pc::Machine& pc, state::AppState& state) {
             for (int i = 0; i < layout::kMenuRows; ++i)
                 for (int j = 0; j < layout::kMenuColumns; ++j)
                     if (layout::MenuButton(i, j).contains(x, y))
-                        return DispatchMenuItem(pc, state, 5 * i + j);
+                        return DispatchMenuItem(pc, state, engine, 5 * i + j);
         }();
         [&] {
             for (int row = 0; row < layout::kPanelArrowRows; ++row)

@@ -5,14 +5,16 @@
 #include <cstdint>
 
 #include "pc/machine.h"
+#include "player/player.h"
 #include "state/app_state.h"
 
 namespace voxar::shell {
 
-[[noreturn]] void MainLoop(pc::Machine& pc, state::AppState& state);
+// `engine` is the program's one playback engine, for the play screens.
+[[noreturn]] void MainLoop(pc::Machine& pc, state::AppState& state, player::Player& engine);
 
 // The pieces of one turn, for the loop and for tests that drive them one at a time.
-void DispatchMenuItem(pc::Machine& pc, state::AppState& state, int item);
+void DispatchMenuItem(pc::Machine& pc, state::AppState& state, player::Player& engine, int item);
 void RunFieldAction(pc::Machine& pc, state::AppState& state, int row, int arrow);
 void ChooseDevice(pc::Machine& pc, state::AppState& state, int device);
 void EditName(pc::Machine& pc, state::AppState& state);

@@ -6,12 +6,14 @@
 #include "machine/text_dialog.h"
 #include "machine/typematic.h"
 #include "machine/video_mode.h"
+#include "player/player.h"
 #include "screens/meters.h"
 #include "screens/status_panel.h"
 #include "shell/error_report.h"
 #include "shell/host_quit_hook.h"
 #include "shell/image_check.h"
 #include "shell/main_screen.h"
+#include "song/flat_song_memory.h"
 #include "state/app_state.h"
 #include "ui/pictures.h"
 #include "ui/pointer.h"
@@ -26,8 +28,9 @@ constexpr const char* kWelcome = "WELCOME INTO THE ULTIMATE SHIP EDITOR FOR SPEA
 }  // namespace
 
 void RunVoxar(pc::Machine& pc) {
-    RunVoxarWith(pc,
-                 [](pc::Machine& machine, state::AppState& state) { MainLoop(machine, state); });
+    RunVoxarWith(pc, [](pc::Machine& machine, state::AppState& state, player::Player& engine) {
+        MainLoop(machine, state, engine);
+    });
 }
 
 void RunVoxarWith(pc::Machine& pc, const MainScreen& mainScreen) {
@@ -35,6 +38,10 @@ void RunVoxarWith(pc::Machine& pc, const MainScreen& mainScreen) {
     const InstalledErrorReport error_report(pc, state);
     const InstalledHostQuitHook quit_hook(pc, state);
     state.StatusMessage = kWelcome;
+    // One engine for the whole run, reading the song in the extended-memory block (which the
+    // memory manager allocates below; the view reads the block's bounds when it is asked).
+    const song::FlatSongMemory song_memory(pc, state.Memory);
+    player::Player engine(pc.cpu(), song_memory);
 
     CheckProgramImage(pc, state);
     machine::StartFlatMemory(pc, state.Memory,
@@ -58,7 +65,7 @@ void RunVoxarWith(pc::Machine& pc, const MainScreen& mainScreen) {
     screens::MeterFadeOut(pc, state);  // the meters, drawn lit, empty from the top
 
     screens::ShowStatusPanel(pc, state);
-    mainScreen(pc, state);
+    mainScreen(pc, state, engine);
 }
 
 }  // namespace voxar::shell

@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "pc/machine.h"
+#include "player/player.h"
 #include "state/app_state.h"
 
 namespace voxar::shell {
@@ -15,7 +16,7 @@ void RunVoxar(pc::Machine& pc);
 
 // The same start-up, with `mainScreen` in the place of MainLoop: for tests that show one screen
 // or dialog of the program on the main screen as start-up leaves it.
-using MainScreen = std::function<void(pc::Machine&, state::AppState&)>;
+using MainScreen = std::function<void(pc::Machine&, state::AppState&, player::Player&)>;
 void RunVoxarWith(pc::Machine& pc, const MainScreen& mainScreen);
 
 }  // namespace voxar::shell

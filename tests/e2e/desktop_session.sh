@@ -8,7 +8,12 @@
 # To extend it: write a step_NAME function that gives its X input through `x` (xdotool's arguments)
 # and the same input as headless script lines through `headless`, then add NAME to STEPS. Each
 # step runs twice: once to write the headless reference script, once live on the window. An
-# after_NAME function, if there is one, runs once the window has shown the step's result.
+# after_NAME function, if there is one, runs once the window has shown the step's result. Steps in
+# AFTER_CANCEL_STEPS run after the first close request was answered Cancel.
+#
+# At the end: one close request with a song present asks exactly once (Cancel, then the window
+# follows input again with no second question), a second one answered Quit ends with status 0, and
+# with no song a close ends at once.
 set -uo pipefail
 
 voxar=$(realpath "$1")
@@ -154,12 +159,68 @@ step_azerty_keypad() {
 }
 after_azerty_keypad() { set_layout us; }
 
+# --- a song file, loaded and played --------------------------------------------------------
+# PLAYME.VXR: 4 tracks, one pattern, one sine instrument; an A-4 every 8 rows, track after track.
+write_song() {  # file
+    local row track
+    {
+        printf 'VOXARL NC 03 00 00 00 01 00 428F 0000055F        \x1a'
+        printf 'E2E SONG'; head -c 12 /dev/zero   # the name, 20 bytes
+        head -c 256 /dev/zero                     # the order list: pattern 0 everywhere
+        printf 'SINE'; head -c 16 /dev/zero       # instrument 1: its name, then its sound
+        printf '\x02\x21\x3f\xf0\x0f\x00\x00\x21\x00\xf0\x0f\x00\x00'; head -c 31 /dev/zero
+        for row in $(seq 0 63); do
+            for track in 0 1 2 3; do
+                if ((row % 8 == 0 && row / 8 % 4 == track)); then
+                    printf '\x4a\x01\x00\x00'
+                else
+                    head -c 4 /dev/zero
+                fi
+            done
+        done
+        printf '[ZEPHYRINE]'
+    } >"$1"
+}
+write_song "$work/PLAYME.VXR"
+[ "$(stat -c %s "$work/PLAYME.VXR")" = $((50 + 0x55F)) ] || fail "PLAYME.VXR has the wrong size"
+
+step_discard_song() { click_pixel 110 4; }  # SPK again: the empty song is gone
+step_open_selector() { click_pixel 220 15; }  # LOAD VXR: the file selector lists PLAYME
+step_type_song_name() {
+    click_pixel 128 136                       # the selector's name box
+    x type --delay 60 "PLAYME"
+    x key Return
+    headless "type PLAYME" "key enter"
+}
+step_load_song() { click_pixel 130 146; }   # OK: the song loads, ADL marked
+# PLAY with the meters on (the first toggle icon), then Escape. While it plays the window must
+# keep changing: the meters follow the notes.
+step_play_escape() {
+    click_pixel 140 4
+    headless "wait 210" "key esc"
+    [ "$mode" = live ] || return 0
+    sleep 1
+    import -window "$window" "$work/playing_1.png" 2>/dev/null || return 1
+    sleep 0.5
+    import -window "$window" "$work/playing_2.png" 2>/dev/null || return 1
+    x key Escape
+}
+after_play_escape() {
+    local differing
+    differing=$(compare -metric AE "$work/playing_1.png" "$work/playing_2.png" null: 2>&1)
+    [ "$differing" != 0 ] || { echo "e2e: the window did not change while the song played"; return 1; }
+    echo "e2e: the window changed in $differing pixels while the song played"
+}
+
 STEPS=(first_screen choose_device type_name flip_toggle pointer_above_name azerty_name
-       azerty_escape azerty_keypad)
+       azerty_escape azerty_keypad discard_song open_selector type_song_name load_song play_escape)
+# Run after the first close request was answered Cancel: the program must be taking input again.
+step_flip_toggle_again() { click_pixel 271 124; }
+AFTER_CANCEL_STEPS=(flip_toggle_again)
 
 # --- the headless reference, then the real run ---------------------------------------------
 window=""
-for s in "${STEPS[@]}"; do
+for s in "${STEPS[@]}" "${AFTER_CANCEL_STEPS[@]}"; do
     "step_$s"
     headless "wait idle" "wait 10" "shot $work/ref_$s.png"
 done
@@ -168,13 +229,19 @@ mode=live
     fail "the headless reference run failed: $(cat "$work/headless.out")"
 
 export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/audio.raw"
-# SDL and the X libraries keep their allocations to the end of the process.
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+# Sanitizer builds (tests/e2e/CMakeLists.txt): the library that keeps SDL's libraries mapped goes
+# ahead of the sanitizer runtime, which then must not insist on coming first.
+preload=${VOXAR_E2E_PRELOAD:-}
 start_voxar() {  # options...
-    (cd "$work" && exec "$voxar" "$@") >"$work/voxar.out" 2>"$work/voxar.err" &
+    (cd "$work" &&
+        if [ -n "$preload" ]; then
+            export LD_PRELOAD="$preload"
+            export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0"
+        fi
+        exec "$voxar" "$@") >"$work/voxar.out" 2>"$work/voxar.err" &
     voxar_pid=$!
 }
-start_voxar --square-pixels --scale "$scale"
+start_voxar --square-pixels --scale "$scale" --figures "$work/figures.txt"
 
 top_level_windows() {  # ids of the top-level windows named voxar
     xwininfo -root -children 2>/dev/null | awk '/"voxar"/ {print $1}'
@@ -201,7 +268,8 @@ shows_reference() {  # step: the window shows the headless shot, pixel for pixel
     [ "$differing" = 0 ]
 }
 
-for s in "${STEPS[@]}"; do
+run_live_step() {  # step: its X input, then the window must show the headless shot
+    local s=$1
     convert "$work/ref_$s.png" -sample "$((320 * scale))x$((200 * scale))" "$work/ref_${s}_x$scale.png"
     "step_$s" || fail "step $s: its X input failed"
     wait_for "$timeout_s" shows_reference "$s" ||
@@ -209,14 +277,29 @@ for s in "${STEPS[@]}"; do
     # Only once the window shows the step's result were all its keys read with the step's layout.
     if declare -F "after_$s" >/dev/null; then "after_$s" || fail "step $s: cannot restore"; fi
     echo "e2e: $s ok"
-done
+}
+for s in "${STEPS[@]}"; do run_live_step "$s"; done
 
-# --- closing the window with a song present asks first; Quit ends with status 0 ------------
+# --- one close request with a song present asks once; Cancel goes back to the song ----------
+questions() { top_level_windows | grep -v "^$window\$"; }
+has_question() { question=$(questions | head -1); [ -n "$question" ]; }
 "$close_window" "$window" || fail "cannot send the close request"
-has_question() { question=$(top_level_windows | grep -v "^$window\$" | head -1); [ -n "$question" ]; }
 wait_for "$timeout_s" has_question || fail "closing the window asked nothing"
 import -window "$question" "$work/question.png" 2>/dev/null
 echo "e2e: the close asks first"
+first_question=$question
+xdotool windowfocus --sync "$question" key Escape 2>/dev/null
+first_question_gone() { ! questions | grep -qx "$first_question"; }
+wait_for "$timeout_s" first_question_gone || fail "Cancel did not close the question"
+# A second question would hold the program: the window would not follow the next input.
+for s in "${AFTER_CANCEL_STEPS[@]}"; do run_live_step "$s"; done
+asked_again=$(questions | wc -l)
+[ "$asked_again" = 0 ] || fail "one close request asked $((asked_again + 1)) times"
+echo "e2e: one close request, one question; Cancel goes back to the song"
+
+# --- closing again and answering Quit ends with status 0 ------------------------------------
+"$close_window" "$window" || fail "cannot send the close request"
+wait_for "$timeout_s" has_question || fail "the second close asked nothing"
 end_status() {  # waits for the program to end; its exit status in $status
     for _ in $(seq $((timeout_s * 5))); do
         kill -0 "$voxar_pid" 2>/dev/null || break
@@ -232,6 +315,17 @@ end_status || fail "answering Quit did not end the program"
 [ "$status" = 0 ] || fail "the program ended with status $status"
 [ -s "$work/audio.raw" ] || fail "nothing reached the audio device"
 echo "e2e: quit ends with status 0"
+
+# --- the frame rate: every retrace of virtual time reached the window -----------------------
+figure() { awk -v name="$1" '$1 == name {print $2}' "$work/figures.txt"; }
+[ -s "$work/figures.txt" ] || fail "no figures written"
+[ "$(figure frontend_retraces)" = "$(figure retraces)" ] ||
+    fail "the window saw $(figure frontend_retraces) of $(figure retraces) retraces"
+rate=$(awk -v r="$(figure frontend_retraces)" -v t="$(figure last_retrace_tick)" \
+    'BEGIN { printf "%.3f", r * 1193182 / t }')
+[ "$rate" = 70.086 ] || fail "$rate frames per second of virtual time, not 70.086"
+echo "e2e: $rate frames per second of virtual time, all $(figure retraces) shown; underruns" \
+    "$(figure underruns), longest gap $(figure longest_retrace_gap_us) us (not asserted)"
 
 # --- with no song, closing the window ends the program at once, as QUIT does ----------------
 # This time with the default window: 4:3 at 960 x 720.

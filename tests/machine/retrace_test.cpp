@@ -2,6 +2,8 @@
 // the literal polling loop would and run the same interrupts at the same ticks on the way.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <vector>
 
 #include "machine/retrace.h"
@@ -140,6 +142,90 @@ TEST(WaitRetraceEnd, PollsThePortTheBiosDataAreaNames) {
     WaitRetraceEnd(pc);
     EXPECT_EQ(pc.now(), pc::retrace_start(1) + 100 + pc::kRetraceTicks + 1);
     EXPECT_EQ(reads, pc.now() - 1);  // one read per tick from the OUT at tick 0 on
+}
+
+// ---- WaitRetraceStarts: two starts of a retrace, watching what the timer handler moves --------
+// The loop as the hardware sees it: the stop test before every IN.
+bool LiteralWaitRetraceStarts(pc::Pc& pc, int starts, const std::function<bool()>& stop) {
+    for (int i = 0; i < starts; ++i)
+        for (bool want : {false, true})
+            for (;;) {
+                if (stop()) return false;
+                if (((pc.cpu().in(0x3DA) & 0x08) != 0) == want) break;
+            }
+    return true;
+}
+
+struct WatchRecord {
+    std::vector<pc::Tick> wait_ends;
+    std::vector<bool> completed;
+    std::vector<pc::Tick> handler_entries;
+};
+
+// The handler counts its runs in a memory byte, as a player moves its position; each wait stops
+// once the count has moved `moves` times since the wait began.
+template <typename Wait>
+WatchRecord RunWatched(uint16_t divisor, int handler_port_reads, int moves, Wait wait) {
+    pc::Pc pc;
+    WatchRecord run;
+    constexpr uint32_t kCounter = 0x500;
+    pc::Cpu& cpu = pc.cpu();
+    cpu.set_vector(0x08, cpu.install_routine([&](pc::Registers&) {
+        run.handler_entries.push_back(cpu.now());
+        pc.memory().write8(kCounter, static_cast<uint8_t>(pc.memory().read8(kCounter) + 1));
+        for (int i = 0; i < handler_port_reads; ++i)
+            cpu.in(0x61);
+        cpu.out(0x20, 0x20);
+    }));
+    cpu.out(0x43, 0x36);
+    cpu.out(0x40, static_cast<uint8_t>(divisor));
+    cpu.out(0x40, static_cast<uint8_t>(divisor >> 8));
+    for (int frame = 0; frame < kFrames; ++frame) {
+        pc.advance(static_cast<pc::Tick>(frame) * 7919 % 20011);
+        const uint8_t at_start = pc.memory().read8(kCounter);
+        const auto stop = [&] {
+            return static_cast<uint8_t>(pc.memory().read8(kCounter) - at_start) >= moves;
+        };
+        run.completed.push_back(wait(pc, 2, stop));
+        run.wait_ends.push_back(pc.now());
+    }
+    return run;
+}
+
+TEST(WaitRetraceStarts, MatchesTheLiteralPollingLoopAndStopsWhereItWould) {
+    struct Case {
+        uint16_t divisor;
+        int handler_port_reads, moves;
+    };
+    const Case cases[] = {{0x428F, 0, 1}, {0x428F, 40, 1}, {0x428F, 0, 2},  {17025, 3, 1},
+                          {8000, 0, 3},   {1000, 5, 30},   {0x4000, 90, 1}, {0, 0, 1}};
+    size_t stopped = 0, completed = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "divisor " << c.divisor << " moves " << c.moves);
+        const WatchRecord literal =
+            RunWatched(c.divisor, c.handler_port_reads, c.moves, LiteralWaitRetraceStarts);
+        const WatchRecord shortcut =
+            RunWatched(c.divisor, c.handler_port_reads, c.moves,
+                       [](pc::Pc& pc, int starts, const std::function<bool()>& stop) {
+                           return WaitRetraceStarts(pc, starts, stop);
+                       });
+        EXPECT_EQ(shortcut.wait_ends, literal.wait_ends);
+        EXPECT_EQ(shortcut.completed, literal.completed);
+        EXPECT_EQ(shortcut.handler_entries, literal.handler_entries);
+        stopped += std::count(literal.completed.begin(), literal.completed.end(), false);
+        completed += std::count(literal.completed.begin(), literal.completed.end(), true);
+    }
+    // Both outcomes occur in the table.
+    EXPECT_GT(stopped, 0u);
+    EXPECT_GT(completed, 0u);
+}
+
+TEST(WaitRetraceStarts, WithoutAStopEndsAtTheSecondRetraceStart) {
+    pc::Pc pc;
+    pc.cpu().out(0x21, 0xFF);
+    pc.run_until(pc::retrace_start(1) + 10);  // inside a retrace: first its end, then two starts
+    EXPECT_TRUE(WaitRetraceStarts(pc, 2, [] { return false; }));
+    EXPECT_EQ(pc.now(), pc::retrace_start(3) + 1);
 }
 
 }  // namespace

@@ -81,7 +81,8 @@ TEST(MessageDialog, CutsTheMessageIntoTrimmedCentredLinesOf15Characters) {
 }
 
 // The program's own questions, opened from the menu: QUIT's and LOAD SPL's (with a song). The
-// window lies over the main screen with the item's button highlighted; C takes both away.
+// window lies over the main screen with the item's button highlighted; C takes both away (LOAD
+// SPL's CANCEL then asks for a sample file, which C cancels in turn).
 TEST(MessageDialog, TheMenusQuestionsShowTheirLinesOverTheMainScreen) {
     const struct {
         const char* what;
@@ -89,18 +90,25 @@ TEST(MessageDialog, TheMenusQuestionsShowTheirLinesOverTheMainScreen) {
         std::string open;
         Rect button;
         std::vector<Line> lines;
+        std::string close;
     } cases[] = {
-        {"QUIT", "", ClickMenu(0, 4), RectAt(281, 0, 38, 9), {{107, 94, "ARE YOU SURE ?"}}},
+        {"QUIT",
+         "",
+         ClickMenu(0, 4),
+         RectAt(281, 0, 38, 9),
+         {{107, 94, "ARE YOU SURE ?"}},
+         "key c\nwait idle\n"},
         {"LOAD SPL",
          ClickDevice(2),
          ClickMenu(2, 2),
          RectAt(201, 22, 38, 9),
-         {{131, 91, "LOAD ALL"}, {127, 97, "SAMPLES ?"}}},
+         {{131, 91, "LOAD ALL"}, {127, 97, "SAMPLES ?"}},
+         "key c\nwait idle\nkey c\nwait idle\n"},
     };
     const Screen widget = StartUpPictures().widget;
     for (const auto& c : cases) {
         BinaryRun run("wait idle\n" + c.before + Settle() + Shot("start.png") + c.open + Settle() +
-                      Shot("open.png") + "key c\nwait idle\n" + Settle() + Shot("end.png"));
+                      Shot("open.png") + c.close + Settle() + Shot("end.png"));
         ASSERT_EQ(run.status(), 0) << c.what << run.err();
         const Screen start = run.shot("start.png"), open = run.shot("open.png");
         for (const Line& line : c.lines)

@@ -26,12 +26,18 @@ std::string WithShotsIn(const std::string& script, const host::testing::ScratchF
 
 }  // namespace
 
-ScreenRun::ScreenRun(const std::string& script, const MainScreen& screen) : pc_(VoxarConfig()) {
+ScreenRun::ScreenRun(const std::string& script, const ScreenUnderTest& screen)
+    : pc_(VoxarConfig()) {
     std::FILE* out = std::fopen(folder_.file("stdout.txt").c_str(), "w");
     host::HeadlessOutput output{out, out, "voxar"};
     host::ScriptedRun run = host::RunScripted(
         pc_, WithShotsIn(script, folder_),
-        [&screen](pc::Machine& machine) { RunVoxarWith(machine, screen); }, {}, output);
+        [&screen](pc::Machine& machine) {
+            RunVoxarWith(machine, [&screen](pc::Machine& m, state::AppState& s, player::Player&) {
+                screen(m, s);
+            });
+        },
+        {}, output);
     std::fclose(out);
     if (run.script_error) ADD_FAILURE() << "script line " << run.script_error->line;
     status_ = run.status;

@@ -3,6 +3,7 @@
 // in the place of the main loop, driven by a headless script whose shots land in a scratch
 // folder. The routine gets the program's state, so a test sees what the screen set.
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "host/test_files.h"
@@ -15,7 +16,9 @@ namespace voxar::shell::testing {
 class ScreenRun {
   public:
     // `shot NAME` lines of the script write NAME into the run's own folder.
-    ScreenRun(const std::string& script, const MainScreen& screen);
+    // The screen the test shows, with the program's state (the playback engine left out).
+    using ScreenUnderTest = std::function<void(pc::Machine&, state::AppState&)>;
+    ScreenRun(const std::string& script, const ScreenUnderTest& screen);
     int status() const { return status_; }
     // A shot the script took; an empty screen (and a test failure) when it is missing.
     Screen shot(const std::string& name) const;

@@ -29,12 +29,6 @@ const PanelValues kStartPanel = {"000", "001", "000", "001", "000", "000", "000"
 constexpr uint32_t kOrderList = 20;
 constexpr uint32_t kRecords = 276;
 
-// In the file selector: a click on the name box, the name typed (the selector adds ".VXR" at
-// Enter), then OK.
-std::string InSelector(const std::string& typed) {
-    return Click(128, 136) + "type " + typed + "\nkey enter\nwait idle\n" + Click(130, 146);
-}
-
 std::string Hex2(uint32_t v) {
     char text[8];
     std::snprintf(text, sizeof text, "%02X ", v & 0xFF);
