@@ -106,6 +106,31 @@ TEST(NotePreview, TheFmPreviewsRegisterWritesOnChannel0) {
     }
 }
 
+// The waits follow the last FM start: none after a play on the Sound Blaster Pro, whose writes
+// go back to back (data to data: one index and one data write, a tick each).
+TEST(NotePreview, TheFmPreviewsWaitsFollowTheDeviceLastPlayed) {
+    for (const bool after_sbp : {true, false}) {
+        SCOPED_TRACE(after_sbp ? "after a play on SBP" : "after a play on ADL");
+        BinaryRun run(NewSong(after_sbp ? 4 : 2) + ClickMenu(0, 0) + "wait 10\n" + Keys({"esc"}) +
+                          kEditPattern + Keys({"q", "esc"}),
+                      "--opl-log opl.log");
+        ASSERT_EQ(run.status(), 0) << run.err();
+        std::vector<Write> writes = ParseOplLog(run.file("opl.log"));
+        // The preview's seven writes and the silence are the last nine.
+        ASSERT_GE(writes.size(), 9u);
+        writes.erase(writes.begin(), writes.end() - 9);
+        EXPECT_EQ(RegistersOf(writes),
+                  Joined({kResetWrites, {{0xA0, 0x57}, {0xB0, 0x21}}, kSilence}));
+        for (size_t i = 1; i < 7; ++i) {
+            if (after_sbp) {
+                EXPECT_EQ(writes[i].tick - writes[i - 1].tick, 2u) << i;
+            } else {
+                EXPECT_GE(writes[i].tick - writes[i - 1].tick, 12u) << i;
+            }
+        }
+    }
+}
+
 struct Samples {
     std::vector<int16_t> values;
 };
