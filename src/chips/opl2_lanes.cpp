@@ -272,7 +272,7 @@ struct FrameLanes {
 };
 
 // A lane vector as its 16 values.
-VOXAR_LANES const int16_t* values(const H& v) {
+[[maybe_unused]] VOXAR_LANES const int16_t* values(const H& v) {
     return reinterpret_cast<const int16_t*>(&v);
 }
 VOXAR_LANES int16_t* values(H& v) {

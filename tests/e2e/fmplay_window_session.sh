@@ -1,0 +1,104 @@
+#!/usr/bin/env bash
+# The standalone player started with no terminal on standard input and a display: it opens its
+# small window, plays (SDL's file audio driver stands in for the sound card) until a key typed
+# into the window (real X input through xdotool), then ends with status 0; closing the window
+# instead ends it the same way.
+#   fmplay_window_session.sh FMPLAY CLOSE_WINDOW
+# Exit 77 (skipped) only when Xvfb cannot start.
+set -uo pipefail
+
+fmplay=$(realpath "$1")
+close_window=$(realpath "$2")
+work=$(mktemp -d "${TMPDIR:-/tmp}/voxar-fmplay-e2e.XXXXXX")
+timeout_s=${E2E_TIMEOUT:-60}
+
+xvfb_pid=""
+fmplay_pid=""
+cleanup() {
+    [ -n "$fmplay_pid" ] && kill "$fmplay_pid" 2>/dev/null
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+    if [ "${keep:-0}" = 1 ]; then echo "e2e: files kept in $work"; else rm -rf "$work"; fi
+}
+trap cleanup EXIT
+fail() {
+    echo "e2e FAILED: $*"
+    [ -f "$work/fmplay.err" ] && sed 's/^/fmplay stderr: /' "$work/fmplay.err"
+    keep=1
+    exit 1
+}
+
+exec 3>"$work/display"
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+exec 3>&-
+for _ in $(seq 100); do
+    [ -s "$work/display" ] && break
+    kill -0 "$xvfb_pid" 2>/dev/null || break
+    sleep 0.1
+done
+if [ ! -s "$work/display" ]; then
+    echo "e2e: Xvfb cannot start here, skipped"
+    cat "$work/xvfb.log"
+    exit 77
+fi
+export DISPLAY=":$(tr -d '[:space:]' <"$work/display")"
+unset WAYLAND_DISPLAY
+
+# One track, one instrument, a note on row 0 of pattern 0; 607 bytes follow the header.
+{
+    printf 'VOXARL NC 00 00 00 00 01 00 1000 0000025F        \x1a'
+    head -c 296 /dev/zero  # song name, order list (pattern 0 everywhere), instrument 1's name
+    printf '\x02\x21\x21\x10\x00\xf2\xf2\x24\x24\x00\x00\x00\x00'  # FM, its 12 register values
+    head -c 31 /dev/zero
+    printf '\x41\x01\x00\x00'
+    head -c 252 /dev/zero
+    printf '[ZEPHYRINE]'
+} >"$work/ZUZOVIZ.VXR"
+
+export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/audio.raw"
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+
+wait_for() {  # seconds command...: retries until the command succeeds while fmplay runs
+    local deadline=$((SECONDS + $1))
+    shift
+    until "$@"; do
+        ((SECONDS < deadline)) || return 1
+        kill -0 "$fmplay_pid" 2>/dev/null || return 1
+        sleep 0.2
+    done
+}
+window=""
+has_window() {
+    window=$(xwininfo -root -children 2>/dev/null | awk '/"fmplay/ {print $1}' | head -1)
+    [ -n "$window" ]
+}
+sounds() {  # a sample that is not zero has reached the audio file
+    [ -s "$work/audio.raw" ] && [ -n "$(tr -d '\0' <"$work/audio.raw" | head -c 1 | od -An -tx1)" ]
+}
+
+session() {  # how: "key" or "close"
+    rm -f "$work/audio.raw"
+    (cd "$work" && exec "$fmplay") </dev/null >"$work/fmplay.out" 2>"$work/fmplay.err" &
+    fmplay_pid=$!
+    wait_for "$timeout_s" has_window || fail "$1: no window opened"
+    wait_for "$timeout_s" sounds || fail "$1: no sound reached the audio device"
+    if [ "$1" = key ]; then
+        xdotool mousemove --window "$window" 20 20 windowfocus --sync "$window" key x ||
+            fail "$1: cannot type"
+    else
+        "$close_window" "$window" || fail "$1: cannot send the close request"
+    fi
+    local deadline=$((SECONDS + timeout_s))
+    while kill -0 "$fmplay_pid" 2>/dev/null; do
+        ((SECONDS < deadline)) || fail "$1: still playing"
+        sleep 0.2
+    done
+    wait "$fmplay_pid"
+    local status=$?
+    fmplay_pid=""
+    [ "$status" = 0 ] || fail "$1: exit status $status"
+    [ -s "$work/fmplay.out" ] && fail "$1: printed $(cat "$work/fmplay.out")"
+    echo "e2e: fmplay $1 ok"
+}
+session key
+session close
