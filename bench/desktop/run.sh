@@ -3,6 +3,7 @@
 #   1. voxar idle on its main screen for 10 s: CPU use of one core
 #   2. the frontend for SECONDS (default 60) of virtual time with a changing picture and a register
 #      log on the audio device: frames per second, stalls, underruns, write-to-sound latency
+#   3. voxar's pattern editor typed into with 200 note keys: key event to the note's first sample
 # Both on Xvfb with SDL's file audio driver, which plays at the real rate into a file.
 set -euo pipefail
 build=$(cd "$1" && pwd)
@@ -44,3 +45,6 @@ voxar_pid=""
 echo "== frontend pacing and audio path, $seconds s"
 /usr/bin/time -f "CPU use           %P of one core for the whole run" \
     "$build/bench/desktop/desktop_bench" "$seconds"
+
+echo "== voxar's note preview: key event to the note's first sample, 200 presses"
+(cd "$work" && "$build/bench/desktop/note_latency_bench" 200 2>/dev/null) | tail -n 1

@@ -5,6 +5,7 @@
 #include "machine/far_memory.h"
 #include "machine/retrace.h"
 #include "screens/meters.h"
+#include "screens/pattern_window.h"
 #include "screens/status_panel.h"
 #include "ui/keyboard.h"
 
@@ -57,10 +58,11 @@ void CopyScreenToBackBuffer(pc::Machine& pc, const state::AppState& state) {
     machine::FarCopyDwords(pc, state::segments::kScreen, 0, state.BackBufferSegment, 0, 16000);
 }
 
-// Bit 2 refreshes the pattern window around CurrentRow through the pattern editor's
-// DrawPatternView (which also sets CurrentPattern from the order list). The pattern editor is
-// not part of this program yet: until it brings DrawPatternView, the bit draws nothing.
-void RefreshPatternView(pc::Machine&, state::AppState&) {}
+// Bit 2 refreshes the pattern window around CurrentRow (which also sets CurrentPattern from the
+// order list).
+void RefreshPatternView(pc::Machine& pc, state::AppState& state) {
+    DrawPatternView(pc, state);
+}
 
 // The top of one frame: the engine's position and row, the pattern view and the numbers.
 void ShowFrame(pc::Machine& pc, state::AppState& state) {

@@ -6,6 +6,8 @@
 #include "machine/flat_memory.h"
 #include "machine/rectangles.h"
 #include "machine/retrace.h"
+#include "screens/fm_instrument_editor.h"
+#include "screens/pattern_editor.h"
 #include "screens/play_screens.h"
 #include "screens/settings_panel.h"
 #include "screens/status_panel.h"
@@ -31,6 +33,8 @@ constexpr int kAboutItem = 3;
 constexpr int kPlayItem = 0;
 constexpr int kPatternItem = 1;
 constexpr int kQuitItem = 4;
+constexpr int kEditItem = 5;
+constexpr int kInstrumentItem = 6;
 constexpr int kLoadSongItem = 7;
 constexpr int kSaveSongItem = 8;
 constexpr int kLoadTrackItem = 9;
@@ -237,6 +241,10 @@ void FlipToggleIcon(pc::Machine& pc, state::AppState& state, int icon) {
 void DispatchMenuItem(pc::Machine& pc, state::AppState& state, player::Player& engine, int item) {
     HighlightMenuItem(pc, item);
     bool song = state.OutputDevice != 0;
+    // The editors' synthesizer writes, with the waits of the last FM start.
+    const screens::OplWrite opl_write = [&engine](uint8_t reg, uint8_t value) {
+        engine.OplWriteRegister(reg, value);
+    };
     // The other items open screens and files that this program does not have yet; they keep
     // their conditions and highlights and do nothing meanwhile.
     switch (item) {
@@ -278,6 +286,13 @@ void DispatchMenuItem(pc::Machine& pc, state::AppState& state, player::Player& e
             break;
         case kSaveSampleItem:
             if (song) SaveSampleCommand(pc, state);
+            break;
+        case kEditItem:
+            if (song) screens::EditPattern(pc, state, opl_write);
+            break;
+        case kInstrumentItem:
+            if (state.OutputDevice > 1 && state.CurrentInstrument > 0)
+                screens::EditFmInstrument(pc, state, state.CurrentInstrument, opl_write);
             break;
         case kOptimizeItem:
             if (song) song::OptimizeInstruments(pc, state);

@@ -67,6 +67,10 @@ Screen BinaryRun::shot(const std::string& name) const {
     return *screen;
 }
 
+std::string BinaryRun::file(const std::string& name) const {
+    return host::testing::ReadFile(folder_.file(name)).value_or("");
+}
+
 pc::PcConfig VoxarConfig(uint32_t xms_kb) {
     pc::PcConfig config;
     config.xms_free_kb = xms_kb;

@@ -56,6 +56,8 @@ class BinaryRun {
     const std::string& err() const { return err_; }
     // A shot the script took; an empty screen (and a test failure) when it is missing.
     Screen shot(const std::string& name) const;
+    // Another file of the run's folder (an --opl-log or --wav output); empty when missing.
+    std::string file(const std::string& name) const;
 
   private:
     host::testing::ScratchFolder folder_;
