@@ -13,7 +13,8 @@
 
 int main(int argc, char** argv) {
     using namespace voxar;
-    const host::OptionsRequest request{"voxar", VOXAR_VERSION, true};
+    const host::OptionsRequest request{"voxar", VOXAR_VERSION, true,
+                                       pc::PcConfig{}.program_image_drive};
     host::ParsedOptions parsed = host::ParseHostOptions(argc, argv, request, std::cout, std::cerr);
     if (!parsed.options) return parsed.exit_status;
 

@@ -538,7 +538,38 @@ Opl2::Opl2() {
     reset();
 }
 
+const Opl2State& Opl2::state() const {
+    settle();
+    return state_;
+}
+
+void Opl2::settle() const {
+    if (!ahead_.active) return;
+    ahead_.active = false;
+    const size_t done = ahead_.served;
+    if (done == 0) return;
+    if (done == ahead_.length) {
+        state_ = ahead_.state;
+    } else {
+        // Part way: the samples handed out again from where they began (a block is exact
+        // whatever its length). A copied chip makes its plan anew.
+        if (!steady_plan_.valid) {
+            steady_plan_.plan() = make_steady_plan(state_, tables());
+            steady_plan_.valid = true;
+        }
+        if (can_run_idle(state_, steady_plan_.plan())) {
+            run_idle_samples(state_, steady_plan_.plan(), tables(), done);
+        } else {
+            std::array<int32_t, kLongestBlock> latched;
+            run_steady_block(state_, steady_plan_.plan(), tables(), latched.data(), done);
+        }
+    }
+    state_.dac_latch = ahead_.latched[done - 1];
+}
+
 void Opl2::reset() {
+    ahead_.active = false;
+    since_write_ = last_quiet_ = 0;
     Opl2State& now = state_;
     now = Opl2State{};
     now.eg_state.fill(kRelease);
@@ -559,6 +590,9 @@ void Opl2::reset() {
 }
 
 void Opl2::write(uint8_t reg, uint8_t value) {
+    settle();
+    if (since_write_ >= kShortestBlock) last_quiet_ = since_write_;
+    since_write_ = 0;
     steady_plan_.valid = false;
     Opl2State& s = state_;
     switch (reg) {
@@ -650,6 +684,14 @@ void Opl2::generate(std::span<int16_t> out) {
     const size_t n = out.size();
     std::array<int32_t, kLongestBlock> latched;
     for (size_t k = 0; k < n;) {
+        if (ahead_.active) {
+            if (ahead_.served < ahead_.length) {
+                const size_t j = ahead_.served++;
+                out[k++] = dac_output(j == 0 ? s.dac_latch : ahead_.latched[j - 1]);
+                continue;
+            }
+            settle();  // all handed out: the run ahead is the chip
+        }
         out[k] = dac_output(s.dac_latch);
         if (!steady_from_here(s, tab, plan, plan_valid)) {
             s.dac_latch = run_slot_cycles(s, tab);
@@ -661,10 +703,32 @@ void Opl2::generate(std::span<int16_t> out) {
             run_idle_samples(s, plan, tab, n - k);
             s.dac_latch = 0;
             std::fill(out.begin() + static_cast<std::ptrdiff_t>(k + 1), out.end(), dac_output(0));
-            return;
+            break;
         }
-        if (n - k < kShortestBlock || !steady_blocks_available()) {
+        // A short call: a block run ahead, handed out over the calls to come. Writes come in
+        // bursts (a player's tick): just after one, single samples; once it has been quiet,
+        // as far as the last quiet stretch went, or as long again as it has been quiet when it
+        // has gone further.
+        const uint64_t elapsed = since_write_ + k;
+        const uint64_t expected = elapsed < kShortestBlock ? 0
+                                  : last_quiet_ > elapsed  ? last_quiet_ - elapsed
+                                                           : elapsed;
+        if (!steady_blocks_available() || (n - k < kShortestBlock && expected < kShortestBlock)) {
             s.dac_latch = run_steady_sample(s, plan, tab);
+            ++k;
+            continue;
+        }
+        if (n - k < kShortestBlock) {
+            ahead_.length = static_cast<size_t>(std::min<uint64_t>(expected, kLongestBlock));
+            ahead_.state = s;
+            if (can_run_idle(s, plan)) {  // a silent chip: all at once, every sum 0
+                run_idle_samples(ahead_.state, plan, tab, ahead_.length);
+                std::fill_n(ahead_.latched.begin(), ahead_.length, 0);
+            } else {
+                run_steady_block(ahead_.state, plan, tab, ahead_.latched.data(), ahead_.length);
+            }
+            ahead_.active = true;
+            ahead_.served = 1;  // this sample
             ++k;
             continue;
         }
@@ -677,6 +741,7 @@ void Opl2::generate(std::span<int16_t> out) {
         s.dac_latch = latched[m - 1];
         k += m;
     }
+    since_write_ += n;
 }
 
 int16_t Opl2::dac_output(int32_t sum) {

@@ -143,15 +143,33 @@ class Opl2 {
     void generate(std::span<int16_t> out);   // the next out.size() native samples
 
     // The chip as of the last generated sample boundary; equal states give equal samples.
-    const Opl2State& state() const { return state_; }
+    const Opl2State& state() const;
+
+    // The most steady samples run at once (and ahead of short calls).
+    static constexpr size_t kLongestBlock = 128;
 
   private:
     static int16_t dac_output(int32_t sum);
+    void settle() const;
 
     // The chip at the point where the next host write lands (slot cycle 5). Each sample hands
     // out the sum latched in the sample before and runs on to the next write point: the die's
-    // own latency, so what comes out depends only on the writes already made.
-    Opl2State state_;
+    // own latency, so what comes out depends only on the writes already made. While samples
+    // run ahead (below) it is the chip where they began.
+    mutable Opl2State state_;
+
+    // Steady samples run ahead of short generate calls (the emulated PC renders up to every
+    // port access), so that they run as a block: handed out one call after another until the
+    // next write, which first brings the chip to the sample it was written before (settle).
+    struct RunAhead {
+        bool active = false;
+        size_t length = 0, served = 0;
+        Opl2State state;  // after `length` samples
+        std::array<int32_t, kLongestBlock> latched{};
+    };
+    mutable RunAhead ahead_;
+    uint64_t since_write_ = 0;  // samples since the last write
+    uint64_t last_quiet_ = 0;   // the last stretch without writes of a few samples or more
 
     // What the steady samples read from the registers (opl2_steady.h): made at the first steady
     // sample after a write and kept until the next one. Being worked out from the registers, it
@@ -168,7 +186,7 @@ class Opl2 {
       private:
         std::unique_ptr<opl2::SteadyPlan> plan_;
     };
-    PlanCache steady_plan_;
+    mutable PlanCache steady_plan_;
 };
 
 }  // namespace voxar::chips

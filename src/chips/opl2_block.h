@@ -13,7 +13,7 @@
 namespace voxar::chips::opl2 {
 
 // The longest stretch one call runs: the per-sample inputs are gathered for it on the stack.
-constexpr size_t kLongestBlock = 128;
+constexpr size_t kLongestBlock = Opl2::kLongestBlock;
 
 // What the slots read of their sample frame, for frames 0..n of a stretch.
 struct Frames {

@@ -1,10 +1,10 @@
-// The nine channels side by side in SIMD lanes, frame after frame through a stretch of steady
-// samples: lane c of the M vectors holds channel c's modulator, of the C vectors its carrier.
-// Each frame runs the envelope steps, the phase steps, the modulators with their feedback,
-// then the carriers with their modulation. Everything but the 19-bit phases fits 16-bit lanes,
-// so a side is one AVX2 register; the table lookups are scalar (gathers cost more than the
-// loads on the machines measured). The lanes reproduce the slot cycles' arithmetic exactly;
-// only the order differs.
+// The nine channels side by side in SIMD lanes through a stretch of steady samples: lane c of
+// the modulator side holds channel c's modulator, of the carrier side its carrier. The stretch
+// runs stage by stage over all its frames: the envelope steps, the phase steps, the modulators
+// frame by frame with their feedback, then the carriers with their modulation. Everything but
+// the 19-bit phases fits 16-bit lanes, so a side is one AVX2 register; the operators' table
+// lookups are scalar (gathers cost several times more than the loads on the machine measured).
+// The lanes reproduce the slot cycles' arithmetic exactly; only the order differs.
 //
 // Built for AVX2 function by function (the target attribute), so that the rest of the library
 // keeps the x86-64 baseline; run only where the CPU has it (steady_blocks_available).
@@ -63,39 +63,6 @@ VOXAR_LANES void narrow(const D& lo, const D& hi, H& v) {
     v = __builtin_bit_cast(H, _mm256_permute4x64_epi64(packed, 0xd8));
 }
 
-// Nine 16-bit values into the lanes 0-8, put in register by register (a vector load of
-// values just stored one by one would wait for the stores).
-VOXAR_LANES void assemble(H& out, int v0, int v1, int v2, int v3, int v4, int v5, int v6, int v7,
-                          int v8) {
-    __m128i lo = _mm_cvtsi32_si128(v0);
-    lo = _mm_insert_epi16(lo, v1, 1);
-    lo = _mm_insert_epi16(lo, v2, 2);
-    lo = _mm_insert_epi16(lo, v3, 3);
-    lo = _mm_insert_epi16(lo, v4, 4);
-    lo = _mm_insert_epi16(lo, v5, 5);
-    lo = _mm_insert_epi16(lo, v6, 6);
-    lo = _mm_insert_epi16(lo, v7, 7);
-    out = __builtin_bit_cast(H, _mm256_set_m128i(_mm_cvtsi32_si128(v8), lo));
-}
-
-// out[k] = table[index[k]] for the used lanes (scalar loads: see above).
-template <typename T>
-VOXAR_LANES void lookup(H& out, const T* table, const H& index) {
-    alignas(32) std::array<uint16_t, 16> i;
-    std::memcpy(i.data(), &index, sizeof index);  // one wide store, read back narrow
-    assemble(out, table[i[0]], table[i[1]], table[i[2]], table[i[3]], table[i[4]], table[i[5]],
-             table[i[6]], table[i[7]], table[i[8]]);
-}
-
-// The sum of the sixteen lanes, in 32 bits.
-VOXAR_LANES int32_t sum_of(const H& v) {
-    const __m256i pairs = _mm256_madd_epi16(raw(v), _mm256_set1_epi16(1));
-    __m128i t = _mm_add_epi32(_mm256_castsi256_si128(pairs), _mm256_extracti128_si256(pairs, 1));
-    t = _mm_add_epi32(t, _mm_shuffle_epi32(t, 0x4e));
-    t = _mm_add_epi32(t, _mm_shuffle_epi32(t, 0xb1));
-    return _mm_cvtsi128_si32(t);
-}
-
 // One side (modulators or carriers) of the nine channels: what the slots read of the plan and
 // what moves.
 struct Side {
@@ -105,9 +72,23 @@ struct Side {
     D phase_lo, phase_hi;  // lanes 0-7 and 8-15
     D increment_lo, increment_hi, increment_after_lo, increment_after_hi;
     std::array<uint8_t, 16> rate_key;  // of the current state
+    // The rate key as a byte shuffle into 16-byte quarters of a row of step masks: the index
+    // in the low byte of each lane (the high byte picks zero), and which quarter it is in.
+    H rate_index, quarter0, quarter1, quarter2, quarter3;
     std::array<std::array<uint8_t, 4>, 16> rate_keys;
     std::array<bool, 16> attack_max;
 };
+
+// Lane k's rate key in its shuffle form (rate key 64, none, is in no quarter: mask 0).
+VOXAR_LANES void set_rate_key(Side& x, size_t k, uint8_t rate_key) {
+    x.rate_key[k] = rate_key;
+    x.rate_index[k] = static_cast<int16_t>(0x8000 | (rate_key & 15));
+    const int quarter = rate_key >> 4;
+    x.quarter0[k] = static_cast<int16_t>(quarter == 0 ? -1 : 0);
+    x.quarter1[k] = static_cast<int16_t>(quarter == 1 ? -1 : 0);
+    x.quarter2[k] = static_cast<int16_t>(quarter == 2 ? -1 : 0);
+    x.quarter3[k] = static_cast<int16_t>(quarter == 3 ? -1 : 0);
+}
 
 [[gnu::target("avx2")]] void load_side(Side& x, const Opl2State& s, const SteadyPlan& p,
                                        const Tables& tab, const Frames& f, size_t offset) {
@@ -117,7 +98,7 @@ struct Side {
         if (c >= kUsed) {  // idle padding: released to the bottom, no key
             x.state[c] = kReleaseLane;
             x.level[c] = 0x1ff;
-            x.rate_key[c] = kNoRateKey;
+            set_rate_key(x, c, kNoRateKey);
             x.rate_keys[c].fill(kNoRateKey);
             continue;
         }
@@ -129,7 +110,7 @@ struct Side {
         x.level[c] = static_cast<int16_t>(s.eg_level[j]);
         x.state[c] = s.eg_state[j];
         x.rate_keys[c] = p.rate_key[j];
-        x.rate_key[c] = p.rate_key[j][s.eg_state[j]];
+        set_rate_key(x, c, p.rate_key[j][s.eg_state[j]]);
         x.attack_max[c] = p.attack_max[j];
         x.wave[c] = static_cast<int16_t>(p.wave[j] - tab.wave[0].data());
         phase[c] = static_cast<int32_t>(s.phase[j]);
@@ -164,10 +145,15 @@ VOXAR_LANES void envelopes(Side& x, const H& active, const uint8_t* steps, int16
     const H base = x.ksl_tl + ((H{} + tremolo) & x.am);
     const H total = x.level + (base & 0x1ff);
     att = ((base | total) & 0x200) != 0 ? H{} + 0x1ff : total;
-    const auto& rk = x.rate_key;
-    H mask;
-    assemble(mask, steps[rk[0]], steps[rk[1]], steps[rk[2]], steps[rk[3]], steps[rk[4]],
-             steps[rk[5]], steps[rk[6]], steps[rk[7]], steps[rk[8]]);
+    // The step masks of the lanes' rate keys: a byte shuffle in each quarter of the row.
+    const __m256i index = raw(x.rate_index);
+    H mask{};
+    const std::array<const H*, 4> quarters = {&x.quarter0, &x.quarter1, &x.quarter2, &x.quarter3};
+    for (size_t q = 0; q < 4; ++q) {
+        const __m256i row = _mm256_broadcastsi128_si256(
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(steps + 16 * q)));
+        mask |= __builtin_bit_cast(H, _mm256_shuffle_epi8(row, index)) & *quarters[q];
+    }
     const H silent = x.level >= 0x1f8;
     const H hold = (x.state == kDecayLane) & ((x.level >> 4) == x.sustain);
     H next_state = x.keyon ? (hold ? H{} + kSustainLane : x.state) : H{} + kReleaseLane;
@@ -192,7 +178,7 @@ VOXAR_LANES void envelopes(Side& x, const H& active, const uint8_t* steps, int16
     x.state = active ? next_state : x.state;
     for (uint32_t todo = lane_bits(changed); todo != 0; todo &= todo - 1) {
         const auto k = static_cast<size_t>(std::countr_zero(todo));
-        x.rate_key[k] = x.rate_keys[k][static_cast<size_t>(x.state[k])];
+        set_rate_key(x, k, x.rate_keys[k][static_cast<size_t>(x.state[k])]);
     }
 }
 
@@ -256,8 +242,8 @@ template <size_t kLatchLane>
     x = local;
 }
 
-// The nine channels' operator stage, lane by lane: the table lookups are scalar (see above),
-// and nine independent channels keep the core busy where one feedback chain would not.
+// The nine channels' operators, lane by lane: the table lookups are scalar (see above), and
+// nine independent channels keep the core busy where one feedback chain would not.
 struct Channels {
     std::array<int32_t, kUsed> last{}, prev{};              // feedback history, sign-extended
     std::array<int32_t, kUsed> modulation{};                // each carrier's phase modulation
@@ -267,17 +253,31 @@ struct Channels {
     std::array<const uint16_t*, kUsed> mod_wave{}, car_wave{};
     std::array<uint16_t, kUsed> mod_entry{}, car_entry{};  // the table entries of the frame
     std::array<uint32_t, kUsed> car_input{};               // and the carriers' phase inputs
+    // A bit per channel whose two slots are released to the bottom with their key off: they
+    // stay so through the stretch, their outputs gated off. The modulator's output is then the
+    // sign of its phase input alone (the attenuation shifts the whole magnitude out), and the
+    // carrier matters only for the pipe registers at the stretch's end.
+    uint32_t idle = 0;
 };
 
-// The lanes of one frame, from the envelope and phase passes.
+// The lanes of one frame, from the envelope and phase passes, as 16-bit values.
 struct FrameLanes {
-    const H& mod_att;
-    const H& mod_mute;
-    const H& mod_in;
-    const H& car_att;
-    const H& car_mute;
-    const H& car_in;
+    const int16_t* __restrict mod_att;
+    const int16_t* __restrict mod_mute;
+    const int16_t* __restrict mod_in;
+    const int16_t* __restrict car_att;
+    const int16_t* __restrict car_mute;
+    const int16_t* __restrict car_in;
+    int16_t* __restrict modulation;  // out: each carrier's phase modulation
 };
+
+// A lane vector as its 16 values.
+[[maybe_unused]] VOXAR_LANES const int16_t* values(const H& v) {
+    return reinterpret_cast<const int16_t*>(&v);
+}
+VOXAR_LANES int16_t* values(H& v) {
+    return reinterpret_cast<int16_t*>(&v);
+}
 
 // Modulator k of a frame: its own feedback (the history's sum times the multiplier, high half:
 // the sum shifted right by 9 - level), output into `sum`, history and modulation.
@@ -288,14 +288,18 @@ VOXAR_LANES void modulator(Channels& ch, const FrameLanes& f, const uint16_t* ma
     const int32_t mult = first ? ch.first_fb_mult[k] : ch.fb_mult[k];
     const auto fb = static_cast<uint32_t>(((ch.last[k] + ch.prev[k]) * mult) >> 16) & 1023;
     const uint16_t e = ch.mod_wave[k][(static_cast<uint32_t>(f.mod_in[k]) + fb) & 1023];
-    const int32_t v = magnitude[(e & 4095u) + (static_cast<uint32_t>(f.mod_att[k]) << 3)] ^
-                      -static_cast<int32_t>(e >> 15);
+    const int32_t sign = -static_cast<int32_t>(e >> 15);
+    const int32_t v =
+        (ch.idle >> k) & 1
+            ? sign
+            : magnitude[(e & 4095u) + (static_cast<uint32_t>(f.mod_att[k]) << 3)] ^ sign;
     ch.mod_entry[k] = e;
     if constexpr (!drum) {
         ch.prev[k] = ch.last[k];
         ch.last[k] = v;
     }
     ch.modulation[k] = v & ch.modulation_mask[k];
+    f.modulation[k] = static_cast<int16_t>(ch.modulation[k]);
     sum += (v & ch.mod_out[k] & ~static_cast<int32_t>(f.mod_mute[k])) * (drum ? 2 : 1);
 }
 
@@ -307,47 +311,43 @@ VOXAR_LANES int32_t modulators(Channels& ch, const FrameLanes& f, const uint16_t
     return sum;
 }
 
-// Carrier k of a frame with its modulation: into this frame's sum (`now`, channels 0-5) or the
-// next (channels 6-8: slots 15-17).
-template <size_t k, bool rhythm>
-VOXAR_LANES void carrier(Channels& ch, const FrameLanes& f, const uint16_t* magnitude, int32_t& now,
-                         int32_t& next) {
-    const uint32_t ph =
-        static_cast<uint32_t>(f.car_in[k]) + static_cast<uint32_t>(ch.modulation[k]);
-    const uint16_t e = ch.car_wave[k][ph & 1023];
-    const int32_t v = magnitude[(e & 4095u) + (static_cast<uint32_t>(f.car_att[k]) << 3)] ^
-                      -static_cast<int32_t>(e >> 15);
-    ch.car_entry[k] = e;
-    ch.car_input[k] = ph;
-    const int32_t add = (v & ~static_cast<int32_t>(f.car_mute[k])) * ((rhythm && k >= 6) ? 2 : 1);
-    (k < 6 ? now : next) += add;
-}
-
-template <size_t lo, bool rhythm, size_t... K>
-VOXAR_LANES void carriers(Channels& ch, const FrameLanes& f, const uint16_t* magnitude,
-                          int32_t& now, int32_t& next, std::index_sequence<K...>) {
-    (carrier<lo + K, rhythm>(ch, f, magnitude, now, next), ...);
-}
-
-// The operator stage of frame i of n: frame 0 has no slots 0-4 (their frame 0 ran in the last
-// stretch), frame n only them, with carriers 3 and 4 to the pipe.
+// The modulators of frame i of n: frame 0 has none of slots 0-4 (their frame 0 ran in the last
+// stretch), frame n only them. Returns what they add to the frame's sum.
 template <bool rhythm>
-VOXAR_LANES void operator_stage(Channels& ch, const FrameLanes& f, const uint16_t* magnitude,
-                                size_t i, size_t n, int32_t& now, int32_t& next) {
-    if (i == 0) {
-        now += modulators<3, rhythm, true>(ch, f, magnitude, std::make_index_sequence<6>{});
-        carriers<2, rhythm>(ch, f, magnitude, now, next, std::make_index_sequence<7>{});
-    } else if (i < n) {
-        now += modulators<0, rhythm, false>(ch, f, magnitude, std::make_index_sequence<9>{});
-        carriers<0, rhythm>(ch, f, magnitude, now, next, std::make_index_sequence<9>{});
-    } else {
-        now += modulators<0, rhythm, false>(ch, f, magnitude, std::make_index_sequence<3>{});
-        for (size_t k = 0; k < 2; ++k) {  // only their earlier stages
-            ch.car_input[k] =
-                static_cast<uint32_t>(f.car_in[k]) + static_cast<uint32_t>(ch.modulation[k]);
-            ch.car_entry[k] = ch.car_wave[k][ch.car_input[k] & 1023];
-        }
+VOXAR_LANES int32_t modulator_stage(Channels& ch, const FrameLanes& f, const uint16_t* magnitude,
+                                    size_t i, size_t n) {
+    if (i == 0) return modulators<3, rhythm, true>(ch, f, magnitude, std::make_index_sequence<6>{});
+    if (i < n) return modulators<0, rhythm, false>(ch, f, magnitude, std::make_index_sequence<9>{});
+    return modulators<0, rhythm, false>(ch, f, magnitude, std::make_index_sequence<3>{});
+}
+
+// The carriers of a frame, from their phase inputs plus modulation (`in`), attenuation and the
+// waveform tables: `value` gets the outputs, `entry` the table entries (for the pipe). Lanes
+// in `skip` (idle channels) are left out.
+VOXAR_LANES void carrier_stage(const H& in, const int16_t* __restrict att,
+                               const std::array<const uint16_t*, kUsed>& wave,
+                               const uint16_t* magnitude, uint32_t skip, int16_t* __restrict value,
+                               uint16_t* __restrict entry) {
+    alignas(32) std::array<uint16_t, 16> ph;
+    const H masked = in & 1023;
+    std::memcpy(ph.data(), &masked, sizeof masked);  // one wide store, read back narrow
+    for (size_t k = 0; k < kUsed; ++k) {
+        if ((skip >> k) & 1) continue;
+        const uint16_t e = wave[k][ph[k]];
+        entry[k] = e;
+        value[k] =
+            static_cast<int16_t>(magnitude[(e & 4095u) + (static_cast<uint32_t>(att[k]) << 3)] ^
+                                 -static_cast<int32_t>(e >> 15));
     }
+}
+
+// The sum of the sixteen lanes, in 32 bits.
+VOXAR_LANES int32_t sum_of(const H& v) {
+    const __m256i pairs = _mm256_madd_epi16(raw(v), _mm256_set1_epi16(1));
+    __m128i t = _mm_add_epi32(_mm256_castsi256_si128(pairs), _mm256_extracti128_si256(pairs, 1));
+    t = _mm_add_epi32(t, _mm_shuffle_epi32(t, 0x4e));
+    t = _mm_add_epi32(t, _mm_shuffle_epi32(t, 0xb1));
+    return _mm_cvtsi128_si32(t);
 }
 
 [[gnu::target("avx2")]] void lanes(Opl2State& s, const SteadyPlan& p, const Tables& tab,
@@ -373,6 +373,13 @@ VOXAR_LANES void operator_stage(Channels& ch, const FrameLanes& f, const uint16_
         ch.prev[k] = sign_extend13(s.fb_prev[k]);
     }
     ch.modulation[2] = s.op_mod;  // channel 2's carrier in frame 0: from the last stretch
+    for (size_t k = 0; k < kUsed; ++k) {
+        const size_t j = kModulatorSlot[k];
+        bool idle = true;
+        for (const size_t slot : {j, j + 3})
+            idle &= !p.keyon[slot] && s.eg_state[slot] == kRelease && s.eg_level[slot] == 0x1ff;
+        ch.idle |= (idle ? 1u : 0u) << k;
+    }
     H lane{};
     for (size_t k = 0; k < 16; ++k)
         lane[k] = static_cast<int16_t>(k);
@@ -414,17 +421,39 @@ VOXAR_LANES void operator_stage(Channels& ch, const FrameLanes& f, const uint16_
     }
 
     const uint16_t* magnitudes = tab.magnitude.data();
+    // Modulators frame by frame (their feedback runs from one to the next), each frame's
+    // modulation kept for the carriers.
+    std::array<H, kLongestBlock + 1> modulation{};
+    modulation[0][2] = static_cast<int16_t>(s.op_mod);  // channel 2's carrier in frame 0
     for (size_t i = 0; i <= n; ++i) {
-        const FrameLanes fl{st.mod_att[i], st.mod_mute[i], st.mod_in[i],
-                            st.car_att[i], st.car_mute[i], st.car_in[i]};
-        int32_t now = 0, next = 0;
-        if (rhythm)
-            operator_stage<true>(ch, fl, magnitudes, i, n, now, next);
-        else
-            operator_stage<false>(ch, fl, magnitudes, i, n, now, next);
-        sums[i] += now;
-        if (i < n) sums[i + 1] += next;
+        const FrameLanes fl{values(st.mod_att[i]), values(st.mod_mute[i]), values(st.mod_in[i]),
+                            values(st.car_att[i]), values(st.car_mute[i]), values(st.car_in[i]),
+                            values(modulation[i])};
+        sums[i] += rhythm ? modulator_stage<true>(ch, fl, magnitudes, i, n)
+                          : modulator_stage<false>(ch, fl, magnitudes, i, n);
     }
+    // Carriers: frames 0..n-1 (channel 2's from frame 0, channels 0 and 1 from frame 1; slots
+    // 15-17 count in the next frame's sum). Frames are independent here.
+    const H now_lanes = lane < 6;
+    const H car_weight = rhythm ? (lane >= 6) : H{};
+    std::array<uint16_t, kUsed> car_entry{};
+    for (size_t i = 0; i < n; ++i) {
+        H value{};
+        const uint32_t skip = (i + 1 < n ? ch.idle : 0) | (i == 0 ? 3u : 0u);
+        carrier_stage(st.car_in[i] + modulation[i], values(st.car_att[i]), ch.car_wave, magnitudes,
+                      skip, values(value), car_entry.data());
+        H add = (car_active.at(i, n) & ~st.car_mute[i]) ? value : H{};
+        add += car_weight & add;
+        sums[i] += sum_of(now_lanes & add);
+        sums[i + 1] += sum_of(~now_lanes & add);
+    }
+    // Carriers 3 and 4 of frame n: only their earlier stages, for the pipe.
+    for (size_t k = 0; k < 2; ++k) {
+        ch.car_input[k] = static_cast<uint32_t>(st.car_in[n][k] + modulation[n][k]);
+        ch.car_entry[k] = ch.car_wave[k][ch.car_input[k] & 1023];
+    }
+    for (size_t k = 6; k < kUsed; ++k)
+        ch.car_entry[k] = car_entry[k];
 
     // What the pipe registers keep: slots 15-17 of frame n-1, slots 0-4 of frame n (the
     // operator stage left their table entries and phase inputs).

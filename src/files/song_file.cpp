@@ -5,6 +5,7 @@
 
 #include "files/file_messages.h"
 #include "files/hex_fields.h"
+#include "files/save_file.h"
 #include "files/transfer.h"
 #include "machine/far_memory.h"
 #include "machine/flat_memory.h"
@@ -20,22 +21,6 @@ constexpr uint32_t kBinarySongAreaBytes = 4352;  // song area offsets 20..4371
 constexpr uint16_t kBinaryInstruments = 64;
 constexpr uint16_t kBinaryHeaderSize = 53;
 constexpr int16_t kAdLib = 2;
-
-// The header bytes as read into the transfer buffer.
-std::string BufferText(pc::Machine& pc, const state::AppState& state, uint16_t offset,
-                       uint16_t count) {
-    std::string text;
-    for (uint16_t i = 0; i < count; ++i)
-        text.push_back(static_cast<char>(
-            machine::FarReadByte(pc, state.BackBufferSegment, static_cast<uint16_t>(offset + i))));
-    return text;
-}
-
-void PutBufferText(pc::Machine& pc, const state::AppState& state, std::string_view text) {
-    for (size_t i = 0; i < text.size(); ++i)
-        machine::FarWriteByte(pc, state.BackBufferSegment, static_cast<uint16_t>(i),
-                              static_cast<uint8_t>(text[i]));
-}
 
 uint32_t Field(const std::string& header, size_t at, size_t width) {
     return ReadHexField(std::string_view(header).substr(at, width));
@@ -181,29 +166,15 @@ void SaveSong(pc::Machine& pc, state::AppState& state, std::string_view name) {
     header += HexField(state.TimerDivisor, 4) + " " + HexField(length, 8);
     header += std::string(8, ' ') + "\x1A";
 
-    uint16_t handle = ui::kNoFileHandle;
-    ui::FileCreate(pc, state, name, handle);
-    if (handle == ui::kNoFileHandle) {
-        state.StatusMessage = kSaveNotCreated;
-        return;
-    }
-    PutBufferText(pc, state, header);
-    bool complete =
-        WriteFromBuffer(pc, state, handle, 0, kHeaderSize) &&
-        WriteFromFlat(pc, state, handle, state.Memory.SongAddress, area) &&
-        WriteFromFlat(pc, state, handle, state.Memory.PatternAreaAddress, pattern_bytes);
-    if (complete) {
-        PutBufferText(pc, state, kFileTrailer);
-        complete =
-            WriteFromBuffer(pc, state, handle, 0, static_cast<uint16_t>(kFileTrailer.size()));
-    }
-    // The close puts the new file in place, or (after a short write) throws it away.
-    ui::FileClose(pc, state, handle);
-    if (!complete) {
-        state.StatusMessage = kSaveDiskFull;
-    } else if (handle == ui::kNoFileHandle) {
-        state.StatusMessage = kSaveFailed;
-    }
+    SaveFile(pc, state, name, kSongSave, [&](uint16_t handle) {
+        PutBufferText(pc, state, 0, header);
+        if (!WriteFromBuffer(pc, state, handle, 0, kHeaderSize) ||
+            !WriteFromFlat(pc, state, handle, state.Memory.SongAddress, area) ||
+            !WriteFromFlat(pc, state, handle, state.Memory.PatternAreaAddress, pattern_bytes))
+            return false;
+        PutBufferText(pc, state, 0, kFileTrailer);
+        return WriteFromBuffer(pc, state, handle, 0, static_cast<uint16_t>(kFileTrailer.size()));
+    });
 }
 
 void LoadSongInstruments(pc::Machine& pc, state::AppState& state, std::string_view name) {

@@ -9,6 +9,7 @@
 // into one replacement of the old file: on any failure the old file stays byte for byte.
 #include <string_view>
 
+#include "files/file_frame.h"
 #include "pc/machine.h"
 #include "state/app_state.h"
 
@@ -16,8 +17,6 @@ namespace voxar::files {
 
 inline constexpr std::string_view kTextMagic = "VOXARL NC ";
 inline constexpr std::string_view kBinaryMagic = "VOXAR ";
-inline constexpr std::string_view kFileTrailer = "[ZEPHYRINE]";
-inline constexpr uint16_t kHeaderSize = 50;
 
 // Replaces the song with the file's; OutputDevice becomes the file's device (AdLib for the text
 // kind). For use while no song is present.

@@ -7,6 +7,22 @@
 
 namespace voxar::files {
 
+std::string BufferText(pc::Machine& pc, const state::AppState& state, uint16_t offset,
+                       uint16_t count) {
+    std::string text;
+    for (uint16_t i = 0; i < count; ++i)
+        text.push_back(static_cast<char>(
+            machine::FarReadByte(pc, state.BackBufferSegment, static_cast<uint16_t>(offset + i))));
+    return text;
+}
+
+void PutBufferText(pc::Machine& pc, const state::AppState& state, uint16_t offset,
+                   std::string_view text) {
+    for (size_t i = 0; i < text.size(); ++i)
+        machine::FarWriteByte(pc, state.BackBufferSegment, static_cast<uint16_t>(offset + i),
+                              static_cast<uint8_t>(text[i]));
+}
+
 uint16_t ReadToBuffer(pc::Machine& pc, state::AppState& state, uint16_t handle, uint16_t offset,
                       uint16_t count) {
     machine::FarFillBytes(pc, state.BackBufferSegment, offset, 0, count);

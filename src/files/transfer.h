@@ -4,6 +4,8 @@
 // the buffer first, so that bytes a short file does not have arrive as zeros, never as what the
 // buffer held before; each call says how much really came or went.
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 #include "machine/flat_memory.h"
 #include "pc/machine.h"
@@ -13,6 +15,12 @@ namespace voxar::files {
 
 // Bytes moved per DOS call: half the 64 KB buffer, a whole number of patterns of any width.
 inline constexpr uint16_t kTransferPiece = 0x8000;
+
+// The bytes of the transfer buffer at `offset` as text, and text put there.
+std::string BufferText(pc::Machine& pc, const state::AppState& state, uint16_t offset,
+                       uint16_t count);
+void PutBufferText(pc::Machine& pc, const state::AppState& state, uint16_t offset,
+                   std::string_view text);
 
 // Reads count bytes (at most 65535) into the transfer buffer at `offset`; the number that came.
 uint16_t ReadToBuffer(pc::Machine& pc, state::AppState& state, uint16_t handle, uint16_t offset,

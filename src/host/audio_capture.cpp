@@ -1,5 +1,7 @@
 #include "host/audio_capture.h"
 
+#include "host/output_mix.h"
+
 namespace voxar::host {
 
 std::optional<AudioCapture> AudioCapture::Create(const std::string& path, std::string& error,
@@ -18,7 +20,7 @@ void AudioCapture::write(const std::vector<float>& samples) {
 
 WavWrite AudioCapture::take(pc::Sound& sound, pc::Tick now) {
     sound.render_to(now);
-    std::vector<float> samples = sound.take_samples();
+    std::vector<float> samples = MixForOutput(sound.take_samples());
     if (state_ != WavWrite::kOk) return state_;
     resampled_.clear();
     resampler_.push(samples, resampled_);

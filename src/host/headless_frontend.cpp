@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "host/png_writer.h"
+#include "host/shown_text.h"
 #include "pc/bios_keyboard.h"
 #include "pc/mouse_driver.h"
 #include "pc/unwind.h"
@@ -83,8 +84,14 @@ bool HeadlessFrontend::run(const Command& command) {
                 auto screen =
                     std::as_const(pc_.memory()).view(pc::Memory::kScreenBase, kScreenBytes);
                 if (!WriteIndexedPng(action.path, screen, kScreenWidth, kScreenHeight,
-                                     pc_.vga().palette(), error))
+                                     pc_.vga().palette(), error)) {
+                    // The name comes from the script: quoted short and printable.
+                    const std::string shown = ShownText(action.path);
+                    for (size_t at = error.find(action.path); at != std::string::npos;
+                         at = error.find(action.path, at + shown.size()))
+                        error.replace(at, action.path.size(), shown);
                     fail(command.line, "shot: " + error);
+                }
                 return false;
             } else {
                 static_assert(std::is_same_v<T, Quit>);

@@ -70,7 +70,6 @@ class HeadlessFrontend final : public HostFrontend {
     HeadlessCaptures captures_;
     HeadlessOutput output_;
     bool failed_ = false;
-    bool audio_reported_ = false;
 };
 
 }  // namespace voxar::host

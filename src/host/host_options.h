@@ -32,6 +32,8 @@ struct OptionsRequest {
     std::string program_name;
     std::string version;
     bool machine_options = true;  // --xms-kb, --no-mouse, --drive
+    // The drive the program's own file sits on: --drive may not take it (0: none).
+    char program_drive = 0;
 };
 
 // The exit status of a command line the program cannot run with.

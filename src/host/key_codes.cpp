@@ -57,6 +57,15 @@ std::optional<pc::KeyPress> KeyForCharacter(char character) {
     return std::nullopt;
 }
 
+std::optional<pc::KeyPress> KeyForTypedCharacter(char character) {
+    auto c = static_cast<unsigned char>(character);
+    if (c >= 0x20) return KeyForCharacter(character);
+    for (const NamedKey& key : kNamedKeys) {
+        if (c != 0 && key.character == c) return pc::KeyPress{c, key.scan};
+    }
+    return std::nullopt;
+}
+
 std::optional<pc::KeyPress> KeyForName(std::string_view name) {
     std::string lower(name);
     for (char& c : lower)

@@ -12,6 +12,10 @@ namespace voxar::host {
 // a shifted symbol shares the scan code of the key it sits on. Nothing for other characters.
 std::optional<pc::KeyPress> KeyForCharacter(char character);
 
+// What the script's `type` presses for one character: a printable one as above, and Tab, Enter
+// (CR), Esc and Backspace, the control characters that keys of their own type.
+std::optional<pc::KeyPress> KeyForTypedCharacter(char character);
+
 // A named key: space esc enter backspace tab up down left right home end ins del f1..f12
 // kp8 kp2 kp4 kp6 (keypad digits with Num Lock on). Names ignore case.
 std::optional<pc::KeyPress> KeyForName(std::string_view name);

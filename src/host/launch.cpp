@@ -7,6 +7,8 @@
 #include "host/console_frontend.h"
 #include "host/headless_frontend.h"
 #include "host/script.h"
+#include "host/shown_text.h"
+#include "hostfs/same_file.h"
 
 namespace voxar::host {
 
@@ -19,6 +21,26 @@ std::optional<std::string> ReadTextFile(const std::string& path) {
     text << in.rdbuf();
     if (in.bad()) return std::nullopt;
     return text.str();
+}
+
+// A shot must not replace the script or a capture: the message naming both, or nothing.
+std::optional<std::string> ShotOverAnotherFile(const HostOptions& options,
+                                               const std::vector<Command>& commands) {
+    const std::pair<const char*, const std::string*> files[] = {
+        {"--script", &options.script_path},
+        {"--wav", &options.wav_path},
+        {"--opl-log", &options.opl_log_path}};
+    for (const Command& command : commands) {
+        const auto* shot = std::get_if<TakeShot>(&command.action);
+        if (shot == nullptr) continue;
+        for (const auto& [option, path] : files) {
+            if (!path->empty() && hostfs::ShareOneFile(shot->path, *path))
+                return options.script_path + " line " + std::to_string(command.line) + ": shot '" +
+                       ShownText(shot->path) + "' is the same file as " + option + " '" + *path +
+                       "'";
+        }
+    }
+    return std::nullopt;
 }
 
 int RunHeadless(const HostOptions& options, const pc::PcConfig& config, const Program& program,
@@ -34,6 +56,8 @@ int RunHeadless(const HostOptions& options, const pc::PcConfig& config, const Pr
         return complain(options.script_path + " line " + std::to_string(script.error->line) + ": " +
                         script.error->message);
     }
+
+    if (auto problem = ShotOverAnotherFile(options, script.commands)) return complain(*problem);
 
     HeadlessCaptures captures;
     std::string error;
@@ -58,14 +82,13 @@ int Launch(const HostOptions& options, const pc::PcConfig& config, const Program
            const std::string& program_name, const WindowedRun& windowed) {
     if (options.headless) return RunHeadless(options, config, program, program_name);
     pc::Pc pc(config);
+    std::string no_window = "this build has no desktop frontend";
     if (windowed) {
-        std::string error;
-        if (std::optional<int> status = windowed(pc, options, program, program_name, error))
+        if (std::optional<int> status = windowed(pc, options, program, program_name, no_window))
             return *status;
-        std::fprintf(stderr, "%s: no window (%s): running in the terminal\n", program_name.c_str(),
-                     error.c_str());
     }
-    ConsoleFrontend frontend(pc);
+    // The program's text-mode start still runs; the picture would have nowhere to go.
+    ConsoleFrontend frontend(pc, program_name, no_window);
     return RunProgram(pc, frontend, program);
 }
 

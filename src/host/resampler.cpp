@@ -2,6 +2,8 @@
 
 #include <soxr.h>
 
+#include "host/soxr_drain.h"
+
 namespace voxar::host {
 
 void Resampler::Free::operator()(soxr* s) const {
@@ -30,24 +32,10 @@ void Resampler::finish(std::vector<float>& out) {
     process(nullptr, 0, out);
 }
 
-// A null input tells libsoxr that the stream has ended; it then gives out what it holds until
-// it returns nothing more.
+// A null input tells libsoxr that the stream has ended; it then gives out what it holds.
 void Resampler::process(const float* input, size_t count, std::vector<float>& out) {
-    size_t room = static_cast<size_t>(static_cast<double>(count) * ratio_) + 256;
-    for (;;) {
-        size_t start = out.size();
-        out.resize(start + room);
-        size_t used = 0, made = 0;
-        soxr_process(soxr_.get(), input, count, &used, out.data() + start, room, &made);
-        out.resize(start + made);
-        if (input != nullptr) {
-            input += used;
-            count -= used;
-            if (count == 0 && made < room) return;
-        } else if (made == 0) {
-            return;
-        }
-    }
+    const size_t room = static_cast<size_t>(static_cast<double>(count) * ratio_) + 256;
+    SoxrProcessAll(soxr_.get(), input, count, room, out);
 }
 
 }  // namespace voxar::host

@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "host/key_codes.h"
+#include "host/shown_text.h"
 
 namespace voxar::host {
 
@@ -75,7 +76,7 @@ class LineParser {
         if (name == "down" || name == "up") return parse_button(args, name == "down");
         if (name == "key") return parse_key(args);
         if (name == "quit") return args.empty() ? add(Quit{}) : "quit takes nothing after it";
-        return "unknown command '" + std::string(name) + "'";
+        return "unknown command '" + ShownText(name) + "'";
     }
 
   private:
@@ -88,7 +89,7 @@ class LineParser {
         if (args.size() != 1) return "wait takes one argument: a frame count or 'idle'";
         if (args[0] == "idle") return add(WaitIdle{});
         auto frames = ParseNumber<uint32_t>(args[0]);
-        if (!frames) return "bad frame count '" + std::string(args[0]) + "'";
+        if (!frames) return "bad frame count '" + ShownText(args[0]) + "'";
         return add(WaitFrames{*frames});
     }
 
@@ -98,7 +99,8 @@ class LineParser {
         auto x = ParseNumber<int>(args[0]);
         auto y = ParseNumber<int>(args[1]);
         if (!x || !y)
-            return "bad coordinates '" + std::string(args[0]) + " " + std::string(args[1]) + "'";
+            return "bad coordinates '" +
+                   ShownText(std::string(args[0]) + " " + std::string(args[1])) + "'";
         if (*x < 0 || *x >= kScreenWidth || *y < 0 || *y >= kScreenHeight)
             return "(" + std::to_string(*x) + ", " + std::to_string(*y) +
                    ") is off the 320 x 200 screen";
@@ -123,7 +125,7 @@ class LineParser {
     std::optional<std::string> parse_key(const std::vector<std::string_view>& args) {
         if (args.size() != 1) return "key takes one key (a character or a name such as esc)";
         auto key = KeyForScriptWord(args[0]);
-        if (!key) return "unknown key '" + std::string(args[0]) + "'";
+        if (!key) return "unknown key '" + ShownText(args[0]) + "'";
         return add(PressKey{*key});
     }
 
@@ -132,7 +134,7 @@ class LineParser {
         if (!rest.empty()) rest.remove_prefix(1);
         if (rest.empty()) return "type needs text after it";
         for (char c : rest) {
-            auto key = KeyForCharacter(c);
+            auto key = KeyForTypedCharacter(c);
             if (!key)
                 return "no key types the character code " +
                        std::to_string(static_cast<unsigned char>(c));
@@ -144,6 +146,8 @@ class LineParser {
     std::optional<std::string> parse_shot(std::string_view rest) {
         std::string_view path = Trim(rest);
         if (path.empty()) return "shot needs a file name";
+        // The host's file names end at a NUL: the rest would be dropped without a word.
+        if (path.find('\0') != std::string_view::npos) return "a file name cannot hold a NUL byte";
         return add(TakeShot{std::string(path)});
     }
 

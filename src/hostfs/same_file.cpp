@@ -19,4 +19,11 @@ bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
     return target_a && target_b && target_a->file == target_b->file;
 }
 
+bool ShareOneFile(const std::filesystem::path& a, const std::filesystem::path& b) {
+    if (!SameFile(a, b)) return false;
+    std::string error;
+    auto target = ResolveWriteTarget(a, error);
+    return target && (target->kind == TargetKind::kRegular || target->kind == TargetKind::kMissing);
+}
+
 }  // namespace voxar::hostfs

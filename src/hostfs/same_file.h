@@ -9,4 +9,9 @@ namespace voxar::hostfs {
 // is the same as another when both resolve to the same path.
 bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b);
 
+// Whether two outputs (or an output and an input) would meet in one file that is replaced as a
+// whole: the same regular file, or the same one still to be created. A device or FIFO is written
+// in place and may be shared (/dev/null for two outputs, a terminal for the script and a log).
+bool ShareOneFile(const std::filesystem::path& a, const std::filesystem::path& b);
+
 }  // namespace voxar::hostfs

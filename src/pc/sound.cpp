@@ -1,7 +1,6 @@
 #include "pc/sound.h"
 
-#include <algorithm>
-#include <cmath>
+#include <span>
 
 namespace voxar::pc {
 
@@ -39,31 +38,23 @@ void Sound::render_to(Tick now) {
     flush_speaker_edges_(now);
     uint64_t target = now / kTicksPerOplSample;
     if (target <= samples_rendered_) return;
-    size_t n = static_cast<size_t>(target - samples_rendered_);
-    fm_scratch_.resize(n);
-    speaker_scratch_.resize(n);
-    opl_.generate(fm_scratch_);
-    speaker_.generate(speaker_scratch_);
+    const auto n = static_cast<size_t>(target - samples_rendered_);
     samples_rendered_ = target;
-    if (!keep_samples_) return;
-    pending_.reserve(pending_.size() + n);
-    for (size_t i = 0; i < n; ++i) {
-        // Half scale for the sum leaves room for nine loud FM channels plus the speaker; what
-        // still exceeds it is bent softly rather than clipped.
-        float x = (static_cast<float>(fm_scratch_[i]) + static_cast<float>(speaker_scratch_[i])) /
-                  65536.0f;
-        if (x > 0.75f || x < -0.75f) {
-            float sign = x < 0 ? -1.0f : 1.0f;
-            float over = std::fabs(x) - 0.75f;
-            x = sign * (0.75f + 0.25f * std::tanh(over / 0.25f));
-        }
-        pending_.push_back(x);
+    // Without a taker the samples are still generated (the chips' state moves on) but not kept.
+    const size_t at = keep_samples_ ? pending_.size() : 0;
+    pending_.fm.resize(at + n);
+    pending_.speaker.resize(at + n);
+    opl_.generate(std::span<int16_t>(pending_.fm).subspan(at, n));
+    speaker_.generate(std::span<int16_t>(pending_.speaker).subspan(at, n));
+    if (!keep_samples_) {
+        pending_.fm.clear();
+        pending_.speaker.clear();
     }
 }
 
-std::vector<float> Sound::take_samples() {
-    std::vector<float> out;
-    out.swap(pending_);
+ChipSamples Sound::take_samples() {
+    ChipSamples out;
+    std::swap(out, pending_);
     return out;
 }
 

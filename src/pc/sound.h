@@ -2,8 +2,8 @@
 // The sound hardware on the emulated PC's ports: the OPL2 at 388h/389h and the PC speaker
 // (PIT channel 2 gated by port 61h). Every change arrives with its tick; the chips render up to
 // that instant before it is applied, so the output is sample-accurate whatever the host does.
-// The mixed output runs at the OPL2's native rate (one sample = 24 ticks) and waits for the
-// frontend to take it.
+// Both chips' samples run at the OPL2's native rate (one sample = 24 ticks) and wait for the
+// frontend to take them; how they are mixed for the host's ears is the frontend's business.
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -13,6 +13,14 @@
 #include "pc/timing.h"
 
 namespace voxar::pc {
+
+// What the chips sounded since the last take, sample for sample: the OPL2's DAC words and the
+// speaker tone, each on its own full 16-bit scale.
+struct ChipSamples {
+    std::vector<int16_t> fm, speaker;
+    size_t size() const { return fm.size(); }
+    bool empty() const { return fm.empty(); }
+};
 
 class Sound {
   public:
@@ -30,8 +38,8 @@ class Sound {
     // Renders every whole sample that ends at or before tick `now`.
     void render_to(Tick now);
 
-    // Mixed samples at 49716 Hz, -1..1, waiting for the frontend; taking them empties the queue.
-    std::vector<float> take_samples();
+    // The samples at 49716 Hz waiting for the frontend; taking them empties the queue.
+    ChipSamples take_samples();
     uint64_t samples_rendered() const { return samples_rendered_; }
 
     void set_opl_write_observer(OplWriteObserver observer) { opl_observer_ = std::move(observer); }
@@ -46,8 +54,7 @@ class Sound {
     uint8_t opl_address_ = 0;
     uint64_t samples_rendered_ = 0;
     bool keep_samples_ = true;
-    std::vector<float> pending_;
-    std::vector<int16_t> fm_scratch_, speaker_scratch_;
+    ChipSamples pending_;
 };
 
 }  // namespace voxar::pc

@@ -2,7 +2,11 @@
 
 #include <string>
 
+#include "files/file_messages.h"
+#include "files/module_import.h"
+#include "files/sample_file.h"
 #include "files/song_file.h"
+#include "files/track_file.h"
 #include "machine/flat_memory.h"
 #include "screens/status_panel.h"
 #include "shell/main_screen.h"
@@ -58,7 +62,11 @@ void SaveSongCommand(pc::Machine& pc, state::AppState& state) {
 void LoadSamplesCommand(pc::Machine& pc, state::AppState& state) {
     state.StatusMessage.clear();
     if (MessageDialog(pc, state, "VOXAREL 2.4", "LOAD ALL       SAMPLES ?") != kAnswerOk) {
-        // CANCEL loads one instrument from a sample file, which this program cannot read yet.
+        // CANCEL: the current instrument from a sample file.
+        const std::string name = ChooseFile(pc, state, "*.SPL");
+        if (!name.empty()) files::LoadSampleFile(pc, state, name);
+        // The current instrument may have a new name.
+        screens::ShowNameField(pc, state);
         return;
     }
     const std::string name = ChooseFile(pc, state, "*.VXR");
@@ -66,6 +74,40 @@ void LoadSamplesCommand(pc::Machine& pc, state::AppState& state) {
     files::LoadSongInstruments(pc, state, name);
     // The song name and the order list came from the file: the panel shows them anew.
     ShowLoadedSong(pc, state);
+}
+
+void SaveSampleCommand(pc::Machine& pc, state::AppState& state) {
+    state.StatusMessage.clear();
+    const std::string name = ChooseFile(pc, state, "*.SPL");
+    if (!name.empty()) files::SaveSampleFile(pc, state, name);
+}
+
+void LoadTrackCommand(pc::Machine& pc, state::AppState& state) {
+    state.StatusMessage.clear();
+    const std::string name = ChooseFile(pc, state, "*.TRK");
+    if (!name.empty()) files::LoadTrackFile(pc, state, name);
+}
+
+void SaveTrackCommand(pc::Machine& pc, state::AppState& state) {
+    state.StatusMessage.clear();
+    const std::string name = ChooseFile(pc, state, "*.TRK");
+    if (!name.empty()) files::SaveTrackFile(pc, state, name);
+}
+
+void ImportModuleCommand(pc::Machine& pc, state::AppState& state) {
+    state.StatusMessage.clear();
+    const std::string name = ChooseFile(pc, state, "*.MOD");
+    if (!name.empty()) {
+        RememberSongName(state, name);
+        const files::ModuleImport result = files::ImportModule(pc, state, name);
+        if (result == files::ModuleImport::kNotAModule)
+            MessageDialog(pc, state, files::kDialogTitle, files::kNotAModuleDialog);
+        ShowLoadedSong(pc, state);
+        // Only an import that worked opened a song, on AdLib; a failed one leaves none to mark.
+        HighlightDevice(pc, state.OutputDevice);
+    }
+    screens::ShowStatusPanel(pc, state);
+    state.TrackClipboard = 0;
 }
 
 }  // namespace voxar::shell

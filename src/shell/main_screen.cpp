@@ -7,13 +7,15 @@
 #include "machine/rectangles.h"
 #include "machine/retrace.h"
 #include "screens/play_screens.h"
+#include "screens/settings_panel.h"
 #include "screens/status_panel.h"
 #include "shell/file_commands.h"
+#include "shell/help_screen.h"
 #include "shell/message_dialog.h"
 #include "song/song_model.h"
+#include "ui/auto_repeat.h"
 #include "ui/events.h"
 #include "ui/line_input.h"
-#include "ui/mouse.h"
 #include "ui/screen_layout.h"
 #include "ui/text.h"
 
@@ -24,16 +26,19 @@ using screens::ShowPanelValue;
 
 namespace {
 
+constexpr int kConfigItem = 2;
+constexpr int kAboutItem = 3;
 constexpr int kPlayItem = 0;
 constexpr int kPatternItem = 1;
 constexpr int kQuitItem = 4;
 constexpr int kLoadSongItem = 7;
 constexpr int kSaveSongItem = 8;
+constexpr int kLoadTrackItem = 9;
+constexpr int kSaveTrackItem = 10;
+constexpr int kImportModuleItem = 11;
 constexpr int kLoadSamplesItem = 12;
+constexpr int kSaveSampleItem = 13;
 constexpr int kOptimizeItem = 14;
-// Auto-repeat of a held arrow, in frames: the second step after 21, then one every 6.
-constexpr int kRepeatDelayFrames = 21;
-constexpr int kRepeatPeriodFrames = 6;
 
 uint16_t ScreenOffset(layout::Point p) {
     return static_cast<uint16_t>(p.y * 320 + p.x);
@@ -185,29 +190,11 @@ bool ApplyFieldChange(pc::Machine& pc, state::AppState& state, int row, int arro
     }
 }
 
-// Waits up to `frames` frames while the left button stays held; true when it was held throughout.
-bool HeldFor(pc::Machine& pc, const state::AppState& state, int frames) {
-    for (int f = 0; f < frames; ++f) {
-        machine::WaitRetraceEnd(pc);
-        uint16_t buttons = 0;
-        ui::ReadButtons(pc, state, buttons);
-        if (!(buttons & 1)) return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 void RunFieldAction(pc::Machine& pc, state::AppState& state, int row, int arrow) {
     if (!ApplyFieldChange(pc, state, row, arrow)) return;
-    uint16_t buttons = 0;
-    ui::ReadButtons(pc, state, buttons);
-    if (!(buttons & 1)) return;
-    if (!HeldFor(pc, state, kRepeatDelayFrames)) return;
-    for (;;) {
-        ApplyFieldChange(pc, state, row, arrow);
-        if (!HeldFor(pc, state, kRepeatPeriodFrames)) return;
-    }
+    ui::RepeatWhileHeld(pc, state, [&] { ApplyFieldChange(pc, state, row, arrow); });
 }
 
 void ChooseDevice(pc::Machine& pc, state::AppState& state, int device) {
@@ -253,6 +240,15 @@ void DispatchMenuItem(pc::Machine& pc, state::AppState& state, player::Player& e
     // The other items open screens and files that this program does not have yet; they keep
     // their conditions and highlights and do nothing meanwhile.
     switch (item) {
+        case kConfigItem:
+            screens::ShowSettingsPanel(pc, state);
+            // The panel's restore of the menu took the highlight away; the XOR below must find
+            // it on to leave the button as it was.
+            HighlightMenuItem(pc, item);
+            break;
+        case kAboutItem:
+            HelpScreen(pc, state);
+            break;
         case kPlayItem:
             if (!song) break;
             screens::PlaySong(pc, state, engine);
@@ -268,8 +264,20 @@ void DispatchMenuItem(pc::Machine& pc, state::AppState& state, player::Player& e
         case kSaveSongItem:
             if (song) SaveSongCommand(pc, state);
             break;
+        case kLoadTrackItem:
+            if (song) LoadTrackCommand(pc, state);
+            break;
+        case kSaveTrackItem:
+            if (song) SaveTrackCommand(pc, state);
+            break;
+        case kImportModuleItem:
+            if (!song) ImportModuleCommand(pc, state);
+            break;
         case kLoadSamplesItem:
             if (song) LoadSamplesCommand(pc, state);
+            break;
+        case kSaveSampleItem:
+            if (song) SaveSampleCommand(pc, state);
             break;
         case kOptimizeItem:
             if (song) song::OptimizeInstruments(pc, state);

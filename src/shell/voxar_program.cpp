@@ -28,6 +28,12 @@ constexpr const char* kWelcome = "WELCOME INTO THE ULTIMATE SHIP EDITOR FOR SPEA
 }  // namespace
 
 void RunVoxar(pc::Machine& pc) {
+    RunVoxarWith(pc, [](pc::Machine& machine, state::AppState& state, player::Player& engine) {
+        MainLoop(machine, state, engine);
+    });
+}
+
+void RunVoxarWith(pc::Machine& pc, const MainScreen& mainScreen) {
     state::AppState state;
     const InstalledErrorReport error_report(pc, state);
     const InstalledHostQuitHook quit_hook(pc, state);
@@ -59,7 +65,7 @@ void RunVoxar(pc::Machine& pc) {
     screens::MeterFadeOut(pc, state);  // the meters, drawn lit, empty from the top
 
     screens::ShowStatusPanel(pc, state);
-    MainLoop(pc, state, engine);
+    mainScreen(pc, state, engine);
 }
 
 }  // namespace voxar::shell

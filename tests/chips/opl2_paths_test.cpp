@@ -363,5 +363,40 @@ TEST(Opl2Paths, BlocksMatchSingleSteadySamples) {
     }
 }
 
+// The emulated PC renders up to every port access: one sample a call. Such calls take their
+// steady samples from a block run ahead and handed out over the calls until the next write,
+// which first brings the chip to its sample. Against the same program in whole calls between
+// the writes: the same samples, and the same whole state where it is looked at (only now and
+// then, so that a block runs ahead over many calls). Writes come in bursts two samples apart
+// with quiet stretches of every length between them, regular and not.
+TEST(Opl2Paths, SingleSampleCallsMatchWholeCalls) {
+    for (const bool rhythm : {false, true}) {
+        Opl2 single, whole;
+        single.write(0x01, 0x20);
+        whole.write(0x01, 0x20);
+        std::mt19937 rng(rhythm ? 710 : 1193);
+        std::vector<int16_t> out_single, out_whole;
+        for (int burst = 0; burst < 300; ++burst) {
+            const int writes = 1 + static_cast<int>(rng() % 10);
+            for (int w = 0; w < writes; ++w) {
+                write_random(rng, single, whole, rhythm);
+                const uint32_t gap = w + 1 < writes ? 2 : (burst % 3 ? 700 : 20 + rng() % 2000);
+                out_single.resize(gap);
+                out_whole.resize(gap);
+                for (uint32_t k = 0; k < gap; ++k)
+                    single.generate(std::span(out_single).subspan(k, 1));
+                whole.generate(out_whole);
+                ASSERT_EQ(out_single, out_whole)
+                    << (rhythm ? "rhythm" : "melodic") << ", burst " << burst << ", write " << w;
+            }
+            if (burst % 7 == 0) {
+                ASSERT_EQ(single.state(), whole.state())
+                    << (rhythm ? "rhythm" : "melodic") << ", burst " << burst;
+            }
+        }
+        ASSERT_EQ(single.state(), whole.state()) << (rhythm ? "rhythm" : "melodic");
+    }
+}
+
 }  // namespace
 }  // namespace voxar::chips

@@ -50,11 +50,58 @@ TEST(RegisterLog, ReportsBrokenLinesWithTheirNumber) {
         {"0 01 20 7\n9 end\n", "line 1: too many fields"},
         {"9 end\n10 01 20\n", "line 2: text after the end line"},
         {"-1 01 20\n9 end\n", "line 1: bad time"},
+        {"0 01 20\n9 end junk\n", "line 2: text after 'end'"},
+        {"0 01 20\n9 end 7\n", "line 2: text after 'end'"},
+        {"2147483630 end\n", "line 1: the end at 2147483630 samples is past the 2147483629"},
+        {"18446744073709551615 end\n", "line 1: the end at 18446744073709551615 samples"},
+        {"18446744073709551616 end\n", "line 1: bad time"},
     };
     for (const Case& c : cases) {
         const auto log = read(c.text, LogTime::kSamples);
         EXPECT_EQ(log.error.rfind(c.error_start, 0), 0u) << c.text << " -> " << log.error;
     }
+}
+
+TEST(RegisterLog, EndTimesRoundUpToWholeSamplesWithoutOverflowUpToTheWavLimit) {
+    struct Case {
+        const char* text;
+        LogTime time;
+        uint64_t count;  // 0 with an error
+    };
+    const Case cases[] = {
+        {"2147483629 end\n", LogTime::kSamples, kMaxRenderSamples},
+        {"51539607096 end\n", LogTime::kTicks, kMaxRenderSamples},  // 24 x the limit
+        {"51539607073 end\n", LogTime::kTicks, kMaxRenderSamples},  // rounded up to it
+        {"51539607097 end\n", LogTime::kTicks, 0},                  // one sample too many
+        {"18446744073709551615 end\n", LogTime::kTicks, 0},         // (when + 23) overflows
+        {"0 end\n", LogTime::kTicks, 0},
+    };
+    for (const Case& c : cases) {
+        const auto log = read(c.text, c.time);
+        EXPECT_EQ(log.sample_count, c.count) << c.text;
+        EXPECT_EQ(log.error.empty(), c.count != 0 || std::string(c.text) == "0 end\n")
+            << c.text << ": " << log.error;
+    }
+}
+
+TEST(RegisterLog, RenderStreamsBoundedBlocksThatJoinToTheWholeRender) {
+    const auto log =
+        read("0 20 21\n0 60 f0\n0 80 0f\n0 a0 98\n5000 b0 31\n10000 end\n", LogTime::kSamples);
+    ASSERT_EQ(log.error, "");
+    std::vector<int16_t> joined;
+    size_t largest = 0;
+    EXPECT_TRUE(render_register_log(log, [&](std::span<const int16_t> block) {
+        largest = std::max(largest, block.size());
+        joined.insert(joined.end(), block.begin(), block.end());
+        return true;
+    }));
+    EXPECT_LE(largest, kRenderBlockSamples);
+    EXPECT_EQ(joined, render_register_log(log));
+    EXPECT_EQ(joined.size(), 10000u);
+
+    size_t blocks = 0;
+    EXPECT_FALSE(render_register_log(log, [&](std::span<const int16_t>) { return ++blocks < 2; }));
+    EXPECT_EQ(blocks, 2u);  // a sink that refuses stops the render
 }
 
 TEST(RegisterLog, RenderAppliesWritesBeforeTheirSample) {

@@ -8,7 +8,12 @@
 # To extend it: write a step_NAME function that gives its X input through `x` (xdotool's arguments)
 # and the same input as headless script lines through `headless`, then add NAME to STEPS. Each
 # step runs twice: once to write the headless reference script, once live on the window. An
-# after_NAME function, if there is one, runs once the window has shown the step's result.
+# after_NAME function, if there is one, runs once the window has shown the step's result. Steps in
+# AFTER_CANCEL_STEPS run after the first close request was answered Cancel.
+#
+# At the end: one close request with a song present asks exactly once (Cancel, then the window
+# follows input again with no second question), a second one answered Quit ends with status 0, and
+# with no song a close ends at once.
 set -uo pipefail
 
 voxar=$(realpath "$1")
@@ -209,10 +214,13 @@ after_play_escape() {
 
 STEPS=(first_screen choose_device type_name flip_toggle pointer_above_name azerty_name
        azerty_escape azerty_keypad discard_song open_selector type_song_name load_song play_escape)
+# Run after the first close request was answered Cancel: the program must be taking input again.
+step_flip_toggle_again() { click_pixel 271 124; }
+AFTER_CANCEL_STEPS=(flip_toggle_again)
 
 # --- the headless reference, then the real run ---------------------------------------------
 window=""
-for s in "${STEPS[@]}"; do
+for s in "${STEPS[@]}" "${AFTER_CANCEL_STEPS[@]}"; do
     "step_$s"
     headless "wait idle" "wait 10" "shot $work/ref_$s.png"
 done
@@ -221,10 +229,16 @@ mode=live
     fail "the headless reference run failed: $(cat "$work/headless.out")"
 
 export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/audio.raw"
-# SDL and the X libraries keep their allocations to the end of the process.
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+# Sanitizer builds (tests/e2e/CMakeLists.txt): the library that keeps SDL's libraries mapped goes
+# ahead of the sanitizer runtime, which then must not insist on coming first.
+preload=${VOXAR_E2E_PRELOAD:-}
 start_voxar() {  # options...
-    (cd "$work" && exec "$voxar" "$@") >"$work/voxar.out" 2>"$work/voxar.err" &
+    (cd "$work" &&
+        if [ -n "$preload" ]; then
+            export LD_PRELOAD="$preload"
+            export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0"
+        fi
+        exec "$voxar" "$@") >"$work/voxar.out" 2>"$work/voxar.err" &
     voxar_pid=$!
 }
 start_voxar --square-pixels --scale "$scale" --figures "$work/figures.txt"
@@ -254,7 +268,8 @@ shows_reference() {  # step: the window shows the headless shot, pixel for pixel
     [ "$differing" = 0 ]
 }
 
-for s in "${STEPS[@]}"; do
+run_live_step() {  # step: its X input, then the window must show the headless shot
+    local s=$1
     convert "$work/ref_$s.png" -sample "$((320 * scale))x$((200 * scale))" "$work/ref_${s}_x$scale.png"
     "step_$s" || fail "step $s: its X input failed"
     wait_for "$timeout_s" shows_reference "$s" ||
@@ -262,14 +277,29 @@ for s in "${STEPS[@]}"; do
     # Only once the window shows the step's result were all its keys read with the step's layout.
     if declare -F "after_$s" >/dev/null; then "after_$s" || fail "step $s: cannot restore"; fi
     echo "e2e: $s ok"
-done
+}
+for s in "${STEPS[@]}"; do run_live_step "$s"; done
 
-# --- closing the window with a song present asks first; Quit ends with status 0 ------------
+# --- one close request with a song present asks once; Cancel goes back to the song ----------
+questions() { top_level_windows | grep -v "^$window\$"; }
+has_question() { question=$(questions | head -1); [ -n "$question" ]; }
 "$close_window" "$window" || fail "cannot send the close request"
-has_question() { question=$(top_level_windows | grep -v "^$window\$" | head -1); [ -n "$question" ]; }
 wait_for "$timeout_s" has_question || fail "closing the window asked nothing"
 import -window "$question" "$work/question.png" 2>/dev/null
 echo "e2e: the close asks first"
+first_question=$question
+xdotool windowfocus --sync "$question" key Escape 2>/dev/null
+first_question_gone() { ! questions | grep -qx "$first_question"; }
+wait_for "$timeout_s" first_question_gone || fail "Cancel did not close the question"
+# A second question would hold the program: the window would not follow the next input.
+for s in "${AFTER_CANCEL_STEPS[@]}"; do run_live_step "$s"; done
+asked_again=$(questions | wc -l)
+[ "$asked_again" = 0 ] || fail "one close request asked $((asked_again + 1)) times"
+echo "e2e: one close request, one question; Cancel goes back to the song"
+
+# --- closing again and answering Quit ends with status 0 ------------------------------------
+"$close_window" "$window" || fail "cannot send the close request"
+wait_for "$timeout_s" has_question || fail "the second close asked nothing"
 end_status() {  # waits for the program to end; its exit status in $status
     for _ in $(seq $((timeout_s * 5))); do
         kill -0 "$voxar_pid" 2>/dev/null || break

@@ -46,5 +46,21 @@ TEST(KeyCodes, EveryPrintableCharacterHasAKeyAndNothingElseDoes) {
         EXPECT_FALSE(KeyForScriptWord(word).has_value()) << word;
 }
 
+TEST(KeyCodes, TypeTakesThePrintableCharactersAndTheFourThatHaveKeysOfTheirOwn) {
+    for (int c = 0; c < 256; ++c) {
+        auto key = KeyForTypedCharacter(static_cast<char>(c));
+        std::optional<pc::KeyPress> expected = KeyForCharacter(static_cast<char>(c));
+        if (c == '\t') expected = KeyForName("tab");
+        if (c == '\r') expected = KeyForName("enter");
+        if (c == 0x1B) expected = KeyForName("esc");
+        if (c == '\b') expected = KeyForName("backspace");
+        ASSERT_EQ(key.has_value(), expected.has_value()) << c;
+        if (key) {
+            EXPECT_EQ(key->character, expected->character) << c;
+            EXPECT_EQ(key->scan, expected->scan) << c;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace voxar::host

@@ -1,6 +1,7 @@
 // Host options: what a good command line sets, and which ones end with exit status 2.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -86,6 +87,47 @@ TEST(HostOptions, BadCommandLinesEndWithStatusTwoAndAMessage) {
         EXPECT_FALSE(o.parsed.options.has_value()) << shown;
         EXPECT_EQ(o.parsed.exit_status, kUsageErrorStatus) << shown;
         EXPECT_FALSE(o.err.empty()) << shown;
+    }
+}
+
+// Inputs that would be taken and then ignored, or outputs that would overwrite each other or the
+// script: each refused with a message that says why.
+TEST(HostOptions, FilesThatCannotServeAreRefusedSayingWhy) {
+    testing::ScratchFolder folder;
+    const std::string dir = folder.path().string();
+    testing::WriteFile(folder.file("s.txt"), "quit\n");
+    std::filesystem::create_symlink("s.txt", folder.file("link.txt"));
+    struct Case {
+        std::vector<std::string> args;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{"--headless", "--script", dir}, "is a folder"},
+        {{"--headless", "--script", ""}, "--script needs a file name"},
+        {{"--headless", "--script", "s.txt", "--wav", ""}, "--wav needs a file name"},
+        {{"--headless", "--script", "s.txt", "--opl-log", ""}, "--opl-log needs a file name"},
+        {{"--headless", "--script", "s.txt", "--wav", "x", "--opl-log", "x"}, "same file"},
+        {{"--headless", "--script", "s.txt", "--wav", folder.file("x"), "--opl-log",
+          dir + "/../" + folder.path().filename().string() + "/x"},
+         "same file"},
+        {{"--headless", "--script", folder.file("s.txt"), "--wav", folder.file("link.txt")},
+         "same file"},
+        {{"--headless", "--script", folder.file("link.txt"), "--opl-log", folder.file("s.txt")},
+         "same file"},
+        {{"--drive", "Z=" + dir}, "program's own file"},
+        {{"--drive", "z=" + dir}, "program's own file"},
+    };
+    for (const Case& c : cases) {
+        std::vector<const char*> argv = {"voxar"};
+        for (const std::string& a : c.args)
+            argv.push_back(a.c_str());
+        std::ostringstream out, err;
+        ParsedOptions parsed = ParseHostOptions(static_cast<int>(argv.size()), argv.data(),
+                                                {"voxar", "1", true, 'Z'}, out, err);
+        std::string shown = c.args.back();
+        EXPECT_FALSE(parsed.options.has_value()) << shown;
+        EXPECT_EQ(parsed.exit_status, kUsageErrorStatus) << shown;
+        EXPECT_NE(err.str().find(c.message), std::string::npos) << shown << ": " << err.str();
     }
 }
 

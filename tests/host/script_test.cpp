@@ -72,6 +72,38 @@ TEST(Script, BadLinesAreRefusedWithTheirLineNumber) {
     }
 }
 
+TEST(Script, TypeTypesATabWithTheTabKey) {
+    ParsedScript parsed = ParseScript("type a\tb\n");
+    ASSERT_FALSE(parsed.error.has_value()) << parsed.error->message;
+    ASSERT_EQ(parsed.commands.size(), 3u);
+    pc::KeyPress tab = std::get<PressKey>(parsed.commands[1].action).key;
+    EXPECT_EQ(tab.character, 0x09);
+    EXPECT_EQ(tab.scan, 0x0F);
+}
+
+// A message quotes the line's words as printable text of at most 80 characters.
+TEST(Script, MessagesShowTheLineAsShortPrintableText) {
+    const std::string huge(10'000'000, 'w');
+    const std::string cases[] = {
+        std::string("jump\0\x1b[2J", sizeof "jump\0\x1b[2J" - 1),
+        "\x01\x02\x7f",
+        huge,
+        "wait " + huge,
+        "key " + huge,
+        "move " + huge + " 1",
+        std::string("shot a\0b.png", sizeof "shot a\0b.png" - 1),
+    };
+    for (const std::string& line : cases) {
+        ParsedScript parsed = ParseScript(line + "\n");
+        ASSERT_TRUE(parsed.error.has_value()) << line.substr(0, 20);
+        const std::string& message = parsed.error->message;
+        EXPECT_LE(message.size(), 120u) << line.substr(0, 20);
+        for (char c : message) {
+            ASSERT_TRUE(c >= 0x20 && c <= 0x7E) << line.substr(0, 20) << ": " << int{c};
+        }
+    }
+}
+
 }  // namespace
 
 }  // namespace voxar::host

@@ -1,6 +1,7 @@
 // The real voxar executable: exit statuses, messages and byte-identical captures.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "bad_script_lines.h"
@@ -40,6 +41,97 @@ TEST(VoxarBinary, BadOptionsAndMissingFilesEndWithStatusTwo) {
     Outcome version = RunVoxar(folder, "--version");
     EXPECT_EQ(version.status, 0);
     EXPECT_NE(version.out.find("voxar"), std::string::npos);
+}
+
+// Two outputs into one file, or one over the script, are refused before anything is written.
+TEST(VoxarBinary, OutputsThatAreOneFileOrTheScriptAreRefused) {
+    testing::ScratchFolder folder;
+    testing::WriteFile(folder.file("s.txt"), "wait 2\nquit\n");
+    testing::WriteFile(folder.file("shot.txt"), "wait 2\nshot out.wav\nquit\n");
+    std::filesystem::create_symlink("out.wav", folder.file("link.wav"));
+    std::filesystem::create_directory(folder.file("sub"));
+    const char* cases[] = {
+        "--headless --script s.txt --wav out.wav --opl-log out.wav",
+        "--headless --script s.txt --wav link.wav --opl-log out.wav",
+        "--headless --script s.txt --wav sub/../out.wav --opl-log ./out.wav",
+        "--headless --script s.txt --wav s.txt",
+        "--headless --script s.txt --opl-log ./s.txt",
+        "--headless --script shot.txt --wav out.wav",  // the shot would replace the capture
+    };
+    for (const char* arguments : cases) {
+        Outcome o = RunVoxar(folder, arguments);
+        EXPECT_EQ(o.status, 2) << arguments;
+        EXPECT_NE(o.err.find("same file"), std::string::npos) << arguments << ": " << o.err;
+        EXPECT_EQ(testing::ReadFile(folder.file("s.txt")), "wait 2\nquit\n") << arguments;
+        EXPECT_FALSE(std::filesystem::exists(folder.file("out.wav"))) << arguments;
+    }
+}
+
+// Inputs the run would take and then ignore end it at once with a message and status 2.
+TEST(VoxarBinary, IgnoredInputsAreRefusedWithAMessage) {
+    testing::ScratchFolder folder;
+    testing::WriteFile(folder.file("s.txt"), "wait 2\nquit\n");
+    std::filesystem::create_directory(folder.file("songs"));
+    struct Case {
+        const char* arguments;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"--headless --script songs", "is a folder"},
+        {"--headless --script s.txt --wav ''", "--wav needs a file name"},
+        {"--headless --script s.txt --opl-log ''", "--opl-log needs a file name"},
+        {"--headless --script s.txt --drive Z=songs", "Z: holds the program's own file"},
+    };
+    for (const Case& c : cases) {
+        Outcome o = RunVoxar(folder, c.arguments);
+        EXPECT_EQ(o.status, 2) << c.arguments;
+        EXPECT_NE(o.err.find(c.message), std::string::npos) << c.arguments << ": " << o.err;
+        EXPECT_EQ(o.out, "") << c.arguments;  // the program never started
+    }
+}
+
+// A line of raw bytes is quoted as at most 80 printable characters.
+TEST(VoxarBinary, AScriptErrorShowsTheLineAsShortPrintableText) {
+    testing::ScratchFolder folder;
+    const std::string lines[] = {
+        std::string("\x1b]0;title\x07jump\0now", sizeof "\x1b]0;title\x07jump\0now" - 1),
+        std::string(10'000'000, 'q'), "key " + std::string(100, '\x01'),
+        "shot " + std::string(10'000'000, 'n'),  // the host refuses it
+        "shot \x1b[2J/a.png"};                   // no such folder
+    for (const std::string& line : lines) {
+        testing::WriteFile(folder.file("s.txt"), "wait 1\n" + line + "\n");
+        Outcome o = RunVoxar(folder, "--headless --script s.txt");
+        EXPECT_EQ(o.status, 2);
+        EXPECT_NE(o.err.find("line 2"), std::string::npos) << o.err;
+        EXPECT_LT(o.err.size(), 200u);
+        for (char c : o.err) {
+            ASSERT_TRUE((c >= 0x20 && c <= 0x7E) || c == '\n') << int{c};
+        }
+    }
+}
+
+// No display: the text-mode start runs, then the run ends with status 1 and what to do, where it
+// would show the picture or wait for a key that cannot come.
+TEST(VoxarBinary, WithoutADisplayTheRunEndsWithStatusOneSayingWhatToDo) {
+    testing::ScratchFolder folder;
+    struct Case {
+        const char* arguments;
+        const char* last_text;  // the program's text-mode output before the end
+    };
+    const Case cases[] = {
+        {"", "Initialising REAL FLAT MODE memory manager."},
+        {"--xms-kb 1", "[O]K  [C]ANCEL"},  // a prompt in text mode
+    };
+    for (const Case& c : cases) {
+        // A stuck run is ended by the timeout with status 124, which the test reports.
+        Outcome o =
+            RunVoxar(folder, c.arguments,
+                     "unset DISPLAY WAYLAND_DISPLAY; export SDL_AUDIODRIVER=dummy", "timeout 120");
+        EXPECT_EQ(o.status, 1) << c.arguments << ": " << o.err;
+        EXPECT_NE(o.err.find("no window"), std::string::npos) << c.arguments << ": " << o.err;
+        EXPECT_NE(o.err.find("--headless --script FILE"), std::string::npos) << o.err;
+        EXPECT_NE(o.out.find(c.last_text), std::string::npos) << c.arguments << ": " << o.out;
+    }
 }
 
 TEST(VoxarBinary, TheSameScriptGivesByteIdenticalFiles) {

@@ -7,10 +7,10 @@
 namespace voxar::host::testing {
 
 Outcome RunVoxar(const ScratchFolder& folder, const std::string& arguments,
-                 const std::string& shell_setup) {
+                 const std::string& shell_setup, const std::string& wrapper) {
     std::string command = "cd '" + folder.path().string() + "' && " +
-                          (shell_setup.empty() ? "" : shell_setup + "; ") +
-                          "exec '" VOXAR_BINARY "' " + arguments + " >stdout.txt 2>stderr.txt";
+                          (shell_setup.empty() ? "" : shell_setup + "; ") + "exec " + wrapper +
+                          " '" VOXAR_BINARY "' " + arguments + " >stdout.txt 2>stderr.txt";
     int raw = std::system(command.c_str());
     Outcome o;
     o.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;

@@ -12,8 +12,8 @@ struct Outcome {
 };
 
 // Runs voxar in `folder` (its DOS current directory) with the given arguments (shell words).
-// `shell_setup` runs first in the same shell (ulimit, trap, environment).
+// `shell_setup` runs first in the same shell (environment); `wrapper` runs voxar (timeout).
 Outcome RunVoxar(const ScratchFolder& folder, const std::string& arguments,
-                 const std::string& shell_setup = "");
+                 const std::string& shell_setup = "", const std::string& wrapper = "");
 
 }  // namespace voxar::host::testing

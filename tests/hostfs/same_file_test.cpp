@@ -43,5 +43,24 @@ TEST(SameFile, ComparesTheFilesThePathsResolveTo) {
     }
 }
 
+TEST(SameFile, OnlyAFileReplacedAsAWholeCannotBeShared) {
+    testing::Scratch scratch;
+    testing::Write(scratch / "a.wav", "a");
+    fs::create_symlink("a.wav", scratch / "link.wav");
+    struct Case {
+        fs::path a, b;
+        bool shared;
+    };
+    const Case cases[] = {
+        {scratch / "a.wav", scratch / "link.wav", true},
+        {scratch / "new.log", scratch / "new.log", true},
+        {"/dev/null", "/dev/null", false},  // written in place: both may go there
+        {scratch / "a.wav", scratch / "new.log", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ShareOneFile(c.a, c.b), c.shared) << c.a << " / " << c.b;
+    }
+}
+
 }  // namespace
 }  // namespace voxar::hostfs

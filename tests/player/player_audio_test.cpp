@@ -22,9 +22,15 @@ constexpr double kSampleHz = static_cast<double>(pc::kPitInputHz) / pc::kTicksPe
 constexpr std::array<uint8_t, 13> kSineInstrument = {2,    0x21, 0x3F, 0xF0, 0x0F, 0x00, 0x00,
                                                      0x21, 0x00, 0xF0, 0x0F, 0x00, 0x00};
 
+// Both chips summed, on the -1..1 scale of one chip at full range.
 std::vector<float> Output(Bench& bench) {
     bench.machine.sound().render_to(bench.machine.now());
-    return bench.machine.sound().take_samples();
+    const pc::ChipSamples chips = bench.machine.sound().take_samples();
+    std::vector<float> out(chips.size());
+    for (size_t i = 0; i < out.size(); ++i)
+        out[i] =
+            (static_cast<float>(chips.fm[i]) + static_cast<float>(chips.speaker[i])) / 32768.0f;
+    return out;
 }
 
 // Frequency from the rising zero crossings in [from, from + count), interpolated between

@@ -43,6 +43,10 @@ std::string Shot(const std::string& name) {
     return "shot " + name + "\n";
 }
 
+std::string InSelector(const std::string& typed) {
+    return Click(128, 136) + "type " + typed + "\nkey enter\nwait idle\n" + Click(130, 146);
+}
+
 BinaryRun::BinaryRun(const std::string& script, const std::string& arguments) {
     host::testing::WriteFile(folder_.file("script.txt"), script);
     std::string command = "cd '" + folder_.path().string() +

@@ -42,6 +42,9 @@ std::string HoldArrow(int row, int arrow, int frames);  // press, hold for frame
 // Parks the pointer in the bottom-right corner, where it is drawn as one pixel, and waits.
 std::string Settle();
 std::string Shot(const std::string& name);
+// In the file selector: a click on the name box, the name typed (the selector adds the mask's
+// extension at Enter), then OK.
+std::string InSelector(const std::string& typed);
 
 // ---- The real executable ---------------------------------------------------------------------
 class BinaryRun {

@@ -33,7 +33,7 @@ const std::string kEscape = "key esc\nwait idle\n";
 
 constexpr uint8_t kA4 = 0x4A;  // F-number 241h, block 4: B0h = 32h with the key on
 constexpr uint8_t kA3 = 0x3A;  // block 3: B0h = 2Eh
-constexpr uint8_t kKeyOnA4 = 0x32, kKeyOnA3 = 0x2E;
+constexpr uint8_t kKeyOnA4 = 0x32;
 
 // A song of `tracks` tracks for `device`: the voice count first, then the device.
 std::string NewSong(int device, int tracks) {

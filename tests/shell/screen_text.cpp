@@ -43,7 +43,11 @@ std::optional<Screen> ReadShot(const std::string& path) {
 }
 
 Screen ScreenOf(const pc::Pc& pc) {
-    auto view = pc.memory().view(pc::Memory::kScreenBase, kWidth * kHeight);
+    return ScreenOf(pc.memory());
+}
+
+Screen ScreenOf(const pc::Memory& memory) {
+    auto view = memory.view(pc::Memory::kScreenBase, kWidth * kHeight);
     return Screen(view.begin(), view.end());
 }
 
@@ -64,6 +68,37 @@ std::string TextAt(const Screen& screen, int x, int y, int count, int scale, uin
         text.push_back(found);
     }
     return text;
+}
+
+void PaintText(Screen& screen, int x, int y, std::string_view text, int scale, uint8_t colour) {
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto code = static_cast<uint8_t>(text[i]);
+        for (int row = 0; row < 5; ++row) {
+            uint8_t bits = machine::TinyFont[code * machine::kTinyFontRows + row];
+            for (int column = 0; column < 3 * scale; ++column)
+                if (bits & kColumnBits[column / scale])
+                    screen[(y + row) * kWidth + x + 4 * scale * static_cast<int>(i) + column] =
+                        colour;
+        }
+    }
+}
+
+void CopyArea(Screen& to, ui::layout::Point at, const Screen& from, ui::layout::Rect area) {
+    for (int y = area.top; y <= area.bottom; ++y)
+        for (int x = area.left; x <= area.right; ++x)
+            to[(at.y + y - area.top) * kWidth + at.x + x - area.left] = from[y * kWidth + x];
+}
+
+void FillArea(Screen& screen, ui::layout::Rect area, uint8_t colour) {
+    for (int y = area.top; y <= area.bottom; ++y)
+        for (int x = area.left; x <= area.right; ++x)
+            screen[y * kWidth + x] = colour;
+}
+
+void XorArea(Screen& screen, ui::layout::Rect area, uint8_t value) {
+    for (int y = area.top; y <= area.bottom; ++y)
+        for (int x = area.left; x <= area.right; ++x)
+            screen[y * kWidth + x] ^= value;
 }
 
 PanelValues Panel(const Screen& screen) {
@@ -93,6 +128,18 @@ bool SameIn(const Screen& now, const Screen& before, ui::layout::Rect r) {
         for (int x = r.left; x <= r.right; ++x)
             if (now[y * kWidth + x] != before[y * kWidth + x]) return false;
     return true;
+}
+
+std::string Differences(const Screen& now, const Screen& expected) {
+    std::string listed;
+    int count = 0;
+    for (int i = 0; i < kWidth * kHeight; ++i) {
+        if (now[i] == expected[i]) continue;
+        if (++count <= 8)
+            listed += " (" + std::to_string(i % kWidth) + ", " + std::to_string(i / kWidth) +
+                      "): " + std::to_string(now[i]) + " not " + std::to_string(expected[i]);
+    }
+    return count == 0 ? "none" : std::to_string(count) + " pixels differ:" + listed;
 }
 
 }  // namespace voxar::shell::testing

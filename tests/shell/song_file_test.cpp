@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -28,12 +29,6 @@ const std::string kDialogOk = Click(133, 129);
 const PanelValues kStartPanel = {"000", "001", "000", "001", "000", "000", "000", "001"};
 constexpr uint32_t kOrderList = 20;
 constexpr uint32_t kRecords = 276;
-
-// In the file selector: a click on the name box, the name typed (the selector adds ".VXR" at
-// Enter), then OK.
-std::string InSelector(const std::string& typed) {
-    return Click(128, 136) + "type " + typed + "\nkey enter\nwait idle\n" + Click(130, 146);
-}
 
 std::string Hex2(uint32_t v) {
     char text[8];
@@ -285,8 +280,8 @@ TEST(SongFile, PatternsPastTheBlockStayUnreadAndAShortBodyLoadsZeros) {
                            }}});
         EXPECT_EQ(status, "WARNING: FILE TOO SHORT, MISSING BYTES READ AS 0!");
         const std::string body = SongBody(0, 3 * 512, 9);
-        std::vector<uint8_t> expected = FileBytes(body, 276, 612);
-        expected.resize(3 * 512, 0);
+        std::vector<uint8_t> expected(3 * 512, 0);  // what the file has, then zeros
+        std::copy_n(body.begin() + 276, 612, expected.begin());
         EXPECT_EQ(patterns, expected);
     }
 }
@@ -318,8 +313,8 @@ TEST(SongFile, LoadingAllInstrumentsTakesTheNameOrderListAndTheirRecords) {
                            panel = Panel(ScreenOf(m));
                            shown_name = NameLine(ScreenOf(m));
                        }}});
-    std::vector<uint8_t> expected = FileBytes(body, kRecords, 2 * 64);
-    expected.resize(4 * 64, 0x11);
+    std::vector<uint8_t> expected(4 * 64, 0x11);  // records 1 and 2 from the file, 3 and 4 kept
+    std::copy_n(body.begin() + kRecords, 2 * 64, expected.begin());
     EXPECT_EQ(records, expected);
     EXPECT_EQ(std::string(name.begin(), name.end()), "KIT SONG");
     EXPECT_EQ(panel, (PanelValues{"000", "001", "001", "003", "000", "000", "002", "001"}));
@@ -449,6 +444,46 @@ TEST(SongFile, TwoHundredFiftySixInstrumentsAreRefusedWithTheWayOut) {
                        [&](pc::Pc& m) { status = StatusLine(ScreenOf(m)); }}});
     EXPECT_EQ(status, "ERROR: 255 INSTRUMENTS AT MOST, LOWER NB INSTR!");
     EXPECT_EQ(disk.read("SONG.VXR"), kOldFile);
+}
+
+}  // namespace
+}  // namespace voxar::shell::testing
+
+namespace voxar::shell::testing {
+namespace {
+
+// SPEED in the settings panel sets the divisor PLAY programs the timer with: one step up makes
+// every tick 16 PIT ticks longer, seen between the writes of a slide that moves every tick.
+TEST(SongFile, OneSpeedStepUpMakesEveryTickOfPlaySixteenPitTicksLonger) {
+    std::string body(276 + 64 + 64 * 4, '\0');
+    const uint8_t sound[] = {2, 0x21, 0x3F, 0xF0, 0x0F, 0x00, 0x00, 0x21, 0x00, 0xF0, 0x0F, 0x00};
+    std::copy(std::begin(sound), std::end(sound), body.begin() + kRecords + 20);
+    const char cell[] = {0x4A, 0x01, 0x01, 0x01};  // A-4, instrument 1, a slide up every tick
+    std::copy(std::begin(cell), std::end(cell), body.begin() + kRecords + 64);
+    auto tick_period = [&](bool speed_up) {
+        SongDisk disk;
+        disk.write("SLIDE.VXR", TextSong(1, 1, 1, 1, 0, 0x428F, body + "[ZEPHYRINE]"));
+        pc::Pc pc(disk.config());
+        std::vector<pc::Tick> writes;
+        const std::string speed = speed_up ? ClickMenu(0, 2) + Click(168, 16) + "key end\n" : "";
+        RunInProcess(
+            pc, {{"wait idle\n" + kLoadVxr + InSelector("SLIDE") + speed + Settle(),
+                  [&](pc::Pc& m) {
+                      m.sound().set_opl_write_observer([&](pc::Tick tick, uint8_t reg, uint8_t) {
+                          if (reg == 0xA0) writes.push_back(tick);
+                      });
+                  }},
+                 {ClickMenu(0, 0) + "wait 20\nkey esc\nwait idle\n", nullptr}});
+        EXPECT_GT(writes.size(), 10u);
+        std::vector<pc::Tick> gaps;
+        for (size_t i = 3; i < writes.size(); ++i)
+            gaps.push_back(writes[i] - writes[i - 1]);
+        std::sort(gaps.begin(), gaps.end());
+        EXPECT_EQ(gaps.front(), gaps.back()) << "ticks a fixed period apart";
+        return gaps.empty() ? pc::Tick{0} : gaps.front();
+    };
+    EXPECT_EQ(tick_period(false), 0x428Fu);
+    EXPECT_EQ(tick_period(true), 0x429Fu);
 }
 
 }  // namespace

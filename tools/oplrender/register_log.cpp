@@ -1,5 +1,6 @@
 #include "register_log.h"
 
+#include <algorithm>
 #include <charconv>
 #include <sstream>
 
@@ -44,8 +45,14 @@ RegisterLog read_register_log(std::istream& in, LogTime time) {
         last_time = when;
         const uint64_t sample = time == LogTime::kTicks ? when / kTicksPerSample : when;
         if (reg_text == "end") {
-            log.sample_count =
-                time == LogTime::kTicks ? (when + kTicksPerSample - 1) / kTicksPerSample : when;
+            if (fields >> extra) return fail("text after 'end'");
+            // Rounded up without the overflow of (when + 23) / 24.
+            const uint64_t count =
+                time == LogTime::kTicks ? sample + (when % kTicksPerSample != 0 ? 1 : 0) : when;
+            if (count > kMaxRenderSamples)
+                return fail("the end at " + std::to_string(count) + " samples is past the " +
+                            std::to_string(kMaxRenderSamples) + " a WAV file can hold");
+            log.sample_count = count;
             ended = true;
             continue;
         }
@@ -60,19 +67,33 @@ RegisterLog read_register_log(std::istream& in, LogTime time) {
     return log;
 }
 
-std::vector<int16_t> render_register_log(const RegisterLog& log) {
+bool render_register_log(const RegisterLog& log, const SampleSink& sink) {
     chips::Opl2 chip;
-    std::vector<int16_t> samples(log.sample_count);
+    std::vector<int16_t> block(kRenderBlockSamples);
     uint64_t done = 0;
-    for (const TimedWrite& w : log.writes) {
-        const uint64_t until = std::min(w.sample, log.sample_count);
-        if (until > done) {
-            chip.generate(std::span(samples).subspan(done, until - done));
-            done = until;
+    auto render_until = [&](uint64_t until) {
+        while (done < until) {
+            const auto count = static_cast<size_t>(std::min<uint64_t>(until - done, block.size()));
+            std::span<int16_t> part = std::span(block).first(count);
+            chip.generate(part);
+            done += count;
+            if (!sink(part)) return false;
         }
+        return true;
+    };
+    for (const TimedWrite& w : log.writes) {
+        if (!render_until(std::min(w.sample, log.sample_count))) return false;
         chip.write(w.reg, w.value);
     }
-    if (log.sample_count > done) chip.generate(std::span(samples).subspan(done));
+    return render_until(log.sample_count);
+}
+
+std::vector<int16_t> render_register_log(const RegisterLog& log) {
+    std::vector<int16_t> samples;
+    render_register_log(log, [&](std::span<const int16_t> block) {
+        samples.insert(samples.end(), block.begin(), block.end());
+        return true;
+    });
     return samples;
 }
 

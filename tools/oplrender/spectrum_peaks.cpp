@@ -8,6 +8,7 @@
 #include <cmath>
 #include <complex>
 #include <cstdio>
+#include <iostream>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -119,7 +120,14 @@ int main(int argc, char** argv) {
     app.add_option("--start", start, "first sample of the window");
     app.add_option("--length", length, "window length in samples (a power of two)");
     app.add_option("--peaks", count, "how many peaks to list");
-    CLI11_PARSE(app, argc, argv);
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::ParseError& e) {
+        app.exit(e, std::cerr, std::cerr);
+        return 2;  // a bad command line, as for the other programs
+    }
     if (length < 64 || (length & (length - 1)) != 0) {
         std::fprintf(stderr, "oplspectrum: the window length must be a power of two >= 64\n");
         return 1;

@@ -6,6 +6,8 @@
 #include <thread>
 
 #include "host/key_codes.h"
+#include "host/no_display.h"
+#include "host/output_mix.h"
 #include "host/sdl/picture_fit.h"
 #include "host/sdl/quit_query.h"
 #include "host/sdl/sdl_keys.h"
@@ -18,7 +20,6 @@ namespace voxar::host::sdl {
 
 namespace {
 
-constexpr uint8_t kPictureMode = 0x13;
 // One VGA frame: 800 x 449 dots at 25.175 MHz.
 constexpr std::chrono::microseconds kFramePeriod{14268};
 // What the resampler holds back and the device's own jitter add on top of the target.
@@ -36,6 +37,15 @@ std::unique_ptr<SdlFrontend> SdlFrontend::Create(pc::Pc& pc, const SdlSettings& 
                                                  const std::string& title, std::string& error) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         error = SDL_GetError();
+        return nullptr;
+    }
+    // With no display SDL falls back on drivers whose windows nobody sees and that take no
+    // input; they serve only when asked for by name (SDL_VIDEODRIVER).
+    std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    if ((driver == "offscreen" || driver == "dummy") && (asked == nullptr || driver != asked)) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        error = "no display: SDL has only its " + driver + " video driver";
         return nullptr;
     }
     return std::make_unique<SdlFrontend>(pc, settings, title);
@@ -100,8 +110,10 @@ void SdlFrontend::on_video_mode(uint8_t mode) {
     std::string error;
     window_ = ScreenWindow::Open(title_, settings_.window, error);
     if (!window_) {
-        std::fprintf(stderr, "%s: no window: %s\n", title_.c_str(), error.c_str());
-        return;
+        // Without the window there is no picture and no input either: the run cannot go on.
+        std::fputs(NoDisplayMessage(title_, error).c_str(), stderr);
+        no_window_ = true;
+        throw pc::MachineStopped{};
     }
     SDL_DisplayMode display{};
     int index = SDL_GetWindowDisplayIndex(SDL_GetWindowFromID(window_->id()));
@@ -121,19 +133,22 @@ int SdlFrontend::finish(int status) {
     window_.reset();
     std::fflush(stdout);
     std::fflush(stderr);
-    return status;
+    return no_window_ ? kNoDisplayStatus : status;
 }
 
 void SdlFrontend::pump_events() {
+    // One close of the last window arrives as two events, its window's close and then SDL_QUIT:
+    // they are one request, and it is asked about once, after everything pending is taken.
+    bool close_requested = false;
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
         switch (event.type) {
             case SDL_QUIT:
-                on_close_request();
+                close_requested = true;
                 break;
             case SDL_WINDOWEVENT:
                 if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
-                    on_close_request();
+                    close_requested = true;
                 } else if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
                     repeat_.release_all();  // its key-up goes to another window
                 } else {
@@ -167,6 +182,7 @@ void SdlFrontend::pump_events() {
                 break;
         }
     }
+    if (close_requested) on_close_request();
 }
 
 void SdlFrontend::on_key_down(const SDL_KeyboardEvent& event) {
@@ -256,7 +272,7 @@ void SdlFrontend::repeat_held_key() {
 void SdlFrontend::push_audio() {
     if (!audio_) return;
     pc_.sound().render_to(pc_.now());
-    std::vector<float> samples = pc_.sound().take_samples();
+    std::vector<float> samples = MixForOutput(pc_.sound().take_samples());
     audio_->push(samples);
 }
 

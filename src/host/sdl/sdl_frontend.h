@@ -87,6 +87,7 @@ class SdlFrontend final : public HostFrontend {
     std::array<uint8_t, 64000> shown_{};
     uint64_t shown_palette_ = 0;
     bool redraw_ = true;
+    bool no_window_ = false;  // the picture mode found no window to open: the run ended
     Clock::time_point next_present_{};
     std::chrono::microseconds refresh_period_{16667};
 

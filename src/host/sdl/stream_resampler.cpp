@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "host/soxr_drain.h"
+
 namespace voxar::host::sdl {
 
 namespace {
@@ -63,20 +65,9 @@ void StreamResampler::push(std::span<const float> input, std::vector<float>& out
 }
 
 void StreamResampler::filter(std::span<const float> input, std::vector<float>& out) {
-    const float* data = input.data();
-    size_t count = input.size();
-    size_t room = count * output_hz_ / input_hz_ + 1024;
-    for (;;) {
-        size_t start = out.size();
-        out.resize(start + room);
-        size_t used = 0, made = 0;
-        soxr_process(soxr_.get(), data, count, &used, out.data() + start, room, &made);
-        out.resize(start + made);
-        output_total_ += made;
-        data += used;
-        count -= used;
-        if (count == 0 && made < room) return;
-    }
+    if (input.empty()) return;  // a null input would end the stream
+    const size_t room = input.size() * output_hz_ / input_hz_ + 1024;
+    output_total_ += SoxrProcessAll(soxr_.get(), input.data(), input.size(), room, out);
 }
 
 }  // namespace voxar::host::sdl
