@@ -64,7 +64,8 @@ void RefreshPatternView(pc::Machine& pc, state::AppState& state) {
     DrawPatternView(pc, state);
 }
 
-// The top of one frame: the engine's position and row, the pattern view and the numbers.
+// What a frame shows as DisplayFlags asks, once the position and the row are read: the pattern
+// view, then the position and pattern numbers (the panel's own boxes and digits).
 void ShowFrame(pc::Machine& pc, state::AppState& state) {
     if (state.DisplayFlags & kShowPatternView) RefreshPatternView(pc, state);
     if (state.DisplayFlags & kShowNumbers) {
