@@ -1,0 +1,170 @@
+// The demo song a new user meets first (demo/ZUZOVIZ.VXR and its instruments as sample files):
+// the committed files are what the generator writes, byte for byte; they are what the program's
+// own SAVE VXR and SAVE SPL write for that song; and the song loads through the menu with the
+// panel values it was made with and plays: sound that is neither silent nor clipped, notes on
+// every one of the nine FM channels.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "host/test_files.h"
+#include "main_screen_run.h"
+
+namespace voxar::shell::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kLoadVxr = ClickMenu(1, 2);
+const std::string kSaveVxr = ClickMenu(1, 3);
+const std::string kSaveSpl = ClickMenu(2, 3);
+const std::string kPlay = ClickMenu(0, 0);
+// The instruments in song order, as the generator names their files.
+const std::vector<std::string> kSampleFiles = {"LEAD", "ECHOLEAD", "BELL",     "PAD",    "BASS",
+                                               "KICK", "SNARE",    "HATCLOSE", "HATOPEN"};
+constexpr int kFramesPerSecond = 70;
+
+std::string Committed(const std::string& name) {
+    const auto bytes = host::testing::ReadFile(std::string(VOXAR_DEMO_DIR) + "/" + name);
+    EXPECT_TRUE(bytes.has_value()) << "demo/" << name << " is missing";
+    return bytes.value_or("");
+}
+
+std::set<std::string> FilesIn(const fs::path& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.insert(entry.path().filename().string());
+    return names;
+}
+
+// voxar run headless in `folder` (its current directory, where the demo files are copied).
+int RunVoxarIn(const host::testing::ScratchFolder& folder, const std::string& script,
+               const std::string& arguments = "") {
+    host::testing::WriteFile(folder.file("script.txt"), script);
+    const std::string command = "cd '" + folder.path().string() +
+                                "' && '" VOXAR_BINARY "' --headless --script script.txt " +
+                                arguments + " >stdout.txt 2>stderr.txt";
+    const int raw = std::system(command.c_str());
+    return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+}
+
+void CopyDemoTo(const host::testing::ScratchFolder& folder) {
+    for (const auto& entry : fs::directory_iterator(VOXAR_DEMO_DIR))
+        fs::copy_file(entry.path(), folder.path() / entry.path().filename());
+}
+
+const std::string kLoadDemo = "wait idle\n" + kLoadVxr + InSelector("ZUZOVIZ") + Settle();
+
+TEST(DemoSong, TheCommittedFilesAreWhatTheGeneratorWrites) {
+    host::testing::ScratchFolder folder;
+    const std::string command = "'" VOXAR_DEMOSONG "' '" + folder.path().string() + "'";
+    const int raw = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << command;
+    EXPECT_EQ(FilesIn(folder.path()), FilesIn(VOXAR_DEMO_DIR));
+    for (const std::string& name : FilesIn(folder.path())) {
+        SCOPED_TRACE(name);
+        const std::string made = host::testing::ReadFile(folder.file(name)).value_or("<unread>");
+        EXPECT_TRUE(made == Committed(name)) << "demo/" << name
+                                             << " differs from the generator's: run "
+                                                "build/tools/demosong/demosong demo";
+    }
+}
+
+// Loaded and saved again by the program, the song file comes back byte for byte; and each
+// instrument of the song, saved by SAVE SPL, is the sample file shipped beside it.
+TEST(DemoSong, TheFilesAreWhatTheProgramsOwnSavesWrite) {
+    host::testing::ScratchFolder folder;
+    CopyDemoTo(folder);
+    std::string script = kLoadDemo + kSaveVxr + InSelector("RESAVED");
+    for (size_t i = 0; i < kSampleFiles.size(); ++i)
+        script += ClickArrow(kInstrument, kUp) + kSaveSpl + InSelector("I" + std::to_string(i + 1));
+    ASSERT_EQ(RunVoxarIn(folder, script + Settle()), 0);
+    EXPECT_TRUE(host::testing::ReadFile(folder.file("RESAVED.VXR")) == Committed("ZUZOVIZ.VXR"));
+    for (size_t i = 0; i < kSampleFiles.size(); ++i) {
+        SCOPED_TRACE(kSampleFiles[i]);
+        EXPECT_TRUE(host::testing::ReadFile(folder.file("I" + std::to_string(i + 1) + ".SPL")) ==
+                    Committed(kSampleFiles[i] + ".SPL"));
+    }
+}
+
+// The samples of a 16-bit mono WAV as the capture writes it (44-byte header).
+std::vector<double> WavSamples(const std::string& bytes) {
+    std::vector<double> samples;
+    for (size_t i = 44; i + 1 < bytes.size(); i += 2)
+        samples.push_back(static_cast<int16_t>(static_cast<uint8_t>(bytes[i]) |
+                                               static_cast<uint8_t>(bytes[i + 1]) << 8) /
+                          32768.0);
+    return samples;
+}
+
+TEST(DemoSong, LoadsThroughTheMenuAndPlaysOnAllNineChannels) {
+    host::testing::ScratchFolder folder;
+    CopyDemoTo(folder);
+    constexpr int kSeconds = 16;  // the intro, its groove and the first bars of the verse
+    const std::string script = kLoadDemo + Shot("loaded.png") + kPlay + "wait " +
+                               std::to_string(kSeconds * kFramesPerSecond) + "\n";
+    ASSERT_EQ(RunVoxarIn(folder, script, "--wav play.wav --opl-log play.log"), 0);
+
+    // 12 positions, 12 patterns, restart 0, 9 instruments on 9 tracks.
+    const auto shot = ReadShot(folder.file("loaded.png"));
+    ASSERT_TRUE(shot.has_value());
+    const PanelValues expected = {"000", "012", "000", "012", "000", "000", "009", "009"};
+    EXPECT_EQ(Panel(*shot), expected);
+    EXPECT_EQ(NameLine(*shot), "ZUZOVIZ");
+    EXPECT_EQ(StatusLine(*shot), "");
+
+    // Key-ons per channel: a B0h..B8h write with the key bit after one without it.
+    std::istringstream log(host::testing::ReadFile(folder.file("play.log")).value_or(""));
+    std::set<unsigned> channels;
+    std::vector<bool> keyed(9, false);
+    uint64_t first_key_on = 0;
+    for (std::string line; std::getline(log, line);) {
+        unsigned long long tick = 0;
+        unsigned reg = 0, value = 0;
+        if (std::sscanf(line.c_str(), "%llu %x %x", &tick, &reg, &value) != 3 || reg < 0xB0 ||
+            reg > 0xB8)
+            continue;
+        const bool on = (value & 0x20) != 0;
+        if (on && !keyed[reg - 0xB0]) {
+            channels.insert(reg - 0xB0);
+            if (first_key_on == 0) first_key_on = tick;
+        }
+        keyed[reg - 0xB0] = on;
+    }
+    EXPECT_GE(channels.size(), 6u);
+    EXPECT_EQ(channels, (std::set<unsigned>{0, 1, 2, 3, 4, 5, 6, 7, 8}));
+    ASSERT_GT(first_key_on, 0u);
+
+    // From the first note on: every tenth of a second sounds (the pad swells in from -40 dB),
+    // the whole is well above silence, and nothing reaches the mix's soft knee at 3/4 scale.
+    const std::vector<double> wav =
+        WavSamples(host::testing::ReadFile(folder.file("play.wav")).value_or(""));
+    constexpr size_t kRate = 48000, kWindow = kRate / 10;
+    const auto from = static_cast<size_t>(static_cast<double>(first_key_on) / 1193182.0 * kRate);
+    ASSERT_GT(wav.size(), from + (kSeconds - 2) * kRate);
+    double peak = 0, sum = 0;
+    size_t quiet_windows = 0;
+    for (size_t w = from; w + kWindow <= wav.size(); w += kWindow) {
+        double energy = 0;
+        for (size_t i = w; i < w + kWindow; ++i) {
+            energy += wav[i] * wav[i];
+            peak = std::max(peak, std::abs(wav[i]));
+        }
+        sum += energy;
+        if (std::sqrt(energy / kWindow) < 1e-3) ++quiet_windows;  // -60 dBFS
+    }
+    EXPECT_EQ(quiet_windows, 0u);
+    EXPECT_GT(std::sqrt(sum / static_cast<double>(wav.size() - from)), 0.02);  // -34 dBFS
+    EXPECT_LT(peak, 0.75);
+}
+
+}  // namespace
+}  // namespace voxar::shell::testing
