@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -31,6 +32,7 @@ const std::string kPlay = ClickMenu(0, 0);
 const std::vector<std::string> kSampleFiles = {"LEAD", "ECHOLEAD", "BELL",     "PAD",    "BASS",
                                                "KICK", "SNARE",    "HATCLOSE", "HATOPEN"};
 constexpr int kFramesPerSecond = 70;
+constexpr long kTicksPerSecond = 70;  // the player's timer at the default divisor 428Fh
 
 std::string Committed(const std::string& name) {
     const auto bytes = host::testing::ReadFile(std::string(VOXAR_DEMO_DIR) + "/" + name);
@@ -76,6 +78,60 @@ TEST(DemoSong, TheCommittedFilesAreWhatTheGeneratorWrites) {
                                              << " differs from the generator's: run "
                                                 "build/tools/demosong/demosong demo";
     }
+}
+
+uint32_t HexAt(const std::string& text, size_t at, size_t width) {
+    return static_cast<uint32_t>(std::stoul(text.substr(at, width), nullptr, 16));
+}
+
+// The song file read as the player reads it: the header's fields, every cell of every pattern.
+// Notes only from the note table's octaves 0..7, instruments only 1..n of the header (the
+// standalone player would take a higher number's parameters from pattern data), notes on at
+// least six of the nine tracks the FM player drives, and more than a minute of play before the
+// order list starts again (the rows counted at the speeds effect B sets, 7 ticks a row before
+// the first, 70 ticks a second).
+TEST(DemoSong, TheSongFileHoldsAMinuteOfNotesOnSixTracksWithItsOwnInstruments) {
+    const std::string file = Committed("ZUZOVIZ.VXR");
+    ASSERT_GT(file.size(), 50u);
+    ASSERT_EQ(file.substr(0, 10), "VOXARL NC ");
+    const uint32_t tracks = HexAt(file, 10, 2) + 1, patterns = HexAt(file, 16, 2) + 1,
+                   length = HexAt(file, 19, 2) + 1, instruments = HexAt(file, 22, 2);
+    EXPECT_EQ(HexAt(file, 33, 8), file.size() - 50);
+    const size_t cells = 50 + 276 + 64 * instruments;
+    ASSERT_EQ(file.size(), cells + tracks * patterns * 256 + 11);
+    EXPECT_EQ(file.substr(file.size() - 11), "[ZEPHYRINE]");
+    ASSERT_LE(tracks, 9u);
+    for (uint32_t i = 0; i < instruments; ++i)
+        EXPECT_EQ(file[50 + 276 + 64 * i + 20], 2) << "instrument " << i + 1 << " is FM";
+
+    std::set<uint32_t> tracks_with_notes;
+    long ticks = 0;
+    int speed = 7;
+    for (uint32_t position = 0; position < length; ++position) {
+        const auto pattern = static_cast<uint8_t>(file[50 + 20 + position]);
+        ASSERT_LT(pattern, patterns);
+        for (uint32_t row = 0; row < 64; ++row) {
+            for (uint32_t t = 0; t < tracks; ++t) {
+                const size_t at = cells + (pattern * 64 + row) * tracks * 4 + t * 4;
+                const auto note = static_cast<uint8_t>(file[at]);
+                const auto instrument = static_cast<uint8_t>(file[at + 1]);
+                const auto effect = static_cast<uint8_t>(file[at + 2] & 0x0F);
+                const auto param = static_cast<uint8_t>(file[at + 3]);
+                if (note != 0) {
+                    EXPECT_TRUE((note & 0x0F) >= 1 && (note & 0x0F) <= 12 && note >> 4 <= 7)
+                        << "note " << int{note} << " at position " << position << " row " << row;
+                    tracks_with_notes.insert(t);
+                }
+                EXPECT_LE(instrument, instruments) << "position " << position << " row " << row;
+                // The play time is counted straight through: no jumps of the order walk.
+                EXPECT_TRUE(effect != 0xC && !(effect == 0xF && param < 2));
+                if (effect == 0xB) speed = param;
+            }
+            ticks += std::max(speed, 1);
+        }
+    }
+    EXPECT_GE(tracks_with_notes.size(), 6u);
+    EXPECT_GT(ticks, 60 * kTicksPerSecond);
 }
 
 // Loaded and saved again by the program, the song file comes back byte for byte; and each
