@@ -90,8 +90,13 @@ uint32_t HexAt(const std::string& text, size_t at, size_t width) {
 // least six of the nine tracks the FM player drives, and more than a minute of play before the
 // order list starts again (the rows counted at the speeds effect B sets, 7 ticks a row before
 // the first, 70 ticks a second).
-TEST(DemoSong, TheSongFileHoldsAMinuteOfNotesOnSixTracksWithItsOwnInstruments) {
-    const std::string file = Committed("ZUZOVIZ.VXR");
+struct SongWalk {
+    std::set<uint32_t> tracks_with_notes;
+    long ticks = 0;  // of the player's timer, from the first row to the restart
+};
+
+// (void, for the ASSERTs: the caller sees a failure through HasFatalFailure.)
+void WalkSong(const std::string& file, SongWalk& walk) {
     ASSERT_GT(file.size(), 50u);
     ASSERT_EQ(file.substr(0, 10), "VOXARL NC ");
     const uint32_t tracks = HexAt(file, 10, 2) + 1, patterns = HexAt(file, 16, 2) + 1,
@@ -130,8 +135,15 @@ TEST(DemoSong, TheSongFileHoldsAMinuteOfNotesOnSixTracksWithItsOwnInstruments) {
             ticks += std::max(speed, 1);
         }
     }
-    EXPECT_GE(tracks_with_notes.size(), 6u);
-    EXPECT_GT(ticks, 60 * kTicksPerSecond);
+    walk.tracks_with_notes = tracks_with_notes;
+    walk.ticks = ticks;
+}
+
+TEST(DemoSong, TheSongFileHoldsAMinuteOfNotesOnSixTracksWithItsOwnInstruments) {
+    SongWalk walk;
+    ASSERT_NO_FATAL_FAILURE(WalkSong(Committed("ZUZOVIZ.VXR"), walk));
+    EXPECT_GE(walk.tracks_with_notes.size(), 6u);
+    EXPECT_GT(walk.ticks, 60 * kTicksPerSecond);
 }
 
 // Loaded and saved again by the program, the song file comes back byte for byte; and each
@@ -162,11 +174,14 @@ std::vector<double> WavSamples(const std::string& bytes) {
 }
 
 TEST(DemoSong, LoadsThroughTheMenuAndPlaysOnAllNineChannels) {
+    SongWalk walk;
+    ASSERT_NO_FATAL_FAILURE(WalkSong(Committed("ZUZOVIZ.VXR"), walk));
     host::testing::ScratchFolder folder;
     CopyDemoTo(folder);
-    constexpr int kSeconds = 16;  // the intro, its groove and the first bars of the verse
+    // The whole song and the start of its second time round.
+    const int seconds = static_cast<int>(walk.ticks / kTicksPerSecond) + 3;
     const std::string script = kLoadDemo + Shot("loaded.png") + kPlay + "wait " +
-                               std::to_string(kSeconds * kFramesPerSecond) + "\n";
+                               std::to_string(seconds * kFramesPerSecond) + "\n";
     ASSERT_EQ(RunVoxarIn(folder, script, "--wav play.wav --opl-log play.log"), 0);
 
     // 12 positions, 12 patterns, restart 0, 9 instruments on 9 tracks.
@@ -181,31 +196,44 @@ TEST(DemoSong, LoadsThroughTheMenuAndPlaysOnAllNineChannels) {
     std::istringstream log(host::testing::ReadFile(folder.file("play.log")).value_or(""));
     std::set<unsigned> channels;
     std::vector<bool> keyed(9, false);
-    uint64_t first_key_on = 0;
+    std::vector<uint64_t> key_ons;  // of the channel that sounds first
+    unsigned first_channel = 9;
     for (std::string line; std::getline(log, line);) {
         unsigned long long tick = 0;
         unsigned reg = 0, value = 0;
         if (std::sscanf(line.c_str(), "%llu %x %x", &tick, &reg, &value) != 3 || reg < 0xB0 ||
             reg > 0xB8)
             continue;
+        const unsigned channel = reg - 0xB0;
         const bool on = (value & 0x20) != 0;
-        if (on && !keyed[reg - 0xB0]) {
-            channels.insert(reg - 0xB0);
-            if (first_key_on == 0) first_key_on = tick;
+        if (on && !keyed[channel]) {
+            channels.insert(channel);
+            if (first_channel == 9) first_channel = channel;
+            if (channel == first_channel) key_ons.push_back(tick);
         }
-        keyed[reg - 0xB0] = on;
+        keyed[channel] = on;
     }
     EXPECT_GE(channels.size(), 6u);
     EXPECT_EQ(channels, (std::set<unsigned>{0, 1, 2, 3, 4, 5, 6, 7, 8}));
-    ASSERT_GT(first_key_on, 0u);
+    ASSERT_FALSE(key_ons.empty());
 
-    // From the first note on: every tenth of a second sounds (the pad swells in from -40 dB),
-    // the whole is well above silence, and nothing reaches the mix's soft knee at 3/4 scale.
+    // The tempo: the first row comes again after the song's ticks of the timer (divisor 428Fh),
+    // give or take the register waits of one tick.
+    constexpr long kDivisor = 0x428F;
+    const uint64_t again = key_ons.front() + static_cast<uint64_t>(walk.ticks * kDivisor);
+    EXPECT_TRUE(std::any_of(
+        key_ons.begin(), key_ons.end(),
+        [&](uint64_t t) { return t + kDivisor / 8 > again && t < again + kDivisor / 8; }))
+        << "no key-on " << walk.ticks << " ticks after the first";
+
+    // From the first note on: every tenth of a second sounds (the pad swells in from -40 dB, the
+    // end fades to about -45 dB), the whole is well above silence, and nothing reaches the mix's
+    // soft knee at 3/4 scale.
     const std::vector<double> wav =
         WavSamples(host::testing::ReadFile(folder.file("play.wav")).value_or(""));
     constexpr size_t kRate = 48000, kWindow = kRate / 10;
-    const auto from = static_cast<size_t>(static_cast<double>(first_key_on) / 1193182.0 * kRate);
-    ASSERT_GT(wav.size(), from + (kSeconds - 2) * kRate);
+    const auto from = static_cast<size_t>(static_cast<double>(key_ons.front()) / 1193182.0 * kRate);
+    ASSERT_GT(wav.size(), from + static_cast<size_t>(seconds - 3) * kRate);
     double peak = 0, sum = 0;
     size_t quiet_windows = 0;
     for (size_t w = from; w + kWindow <= wav.size(); w += kWindow) {

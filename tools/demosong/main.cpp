@@ -35,7 +35,8 @@ int main(int argc, char** argv) {
     const std::string target = argv[1];
     if (target == "--check") {
         const long ticks = SongTicks(song, kStartTicksPerRow);
-        std::printf("%ld ticks, %.1f s at 70 ticks a second\n", ticks, ticks / 70.0);
+        std::printf("%ld ticks, %.1f s at 70 ticks a second\n", ticks,
+                    static_cast<double>(ticks) / 70.0);
         return 0;
     }
     const std::filesystem::path folder(target);
