@@ -149,7 +149,7 @@ void Drums(Pattern& p, int bar, const std::string& shape) {
 
 // H a closed hat, accented on the beat (its level set by 5XY); O an open hat.
 const std::vector<std::pair<char, std::string>> kHatKit = {
-    {'H', "F-5@8:504"}, {'h', "F-5@8:50E"}, {'g', "F-5@8:516"}, {'O', "F-5@9:506"}};
+    {'H', "F-5@8:502"}, {'h', "F-5@8:50A"}, {'g', "F-5@8:512"}, {'O', "F-5@9:504"}};
 const std::string kHatEighths = "H . h . H . h . H . h . H . h .";
 const std::string kHatSixteenths = "H g h g H g h g H g h g H g O .";
 const std::string kHatSoft = "h . g . h . g . h . g . h . g .";
@@ -314,6 +314,7 @@ Pattern Verse(const Phrase& phrase, const Pattern& previous) {
 Pattern Chorus(const Phrase& phrase) {
     Pattern p(kTracks);
     VerseBacking(p, kVerse, true);
+    Write(p, kHats, 0, "F-5@9:500", 0);  // the chorus comes in on a full open hat
     Lead(p, phrase);
     if (&phrase == &kVerseTwo) Bend(p, kLeadTrack, 9, "G-5", "A-5", 2);
     Harmony(p);
