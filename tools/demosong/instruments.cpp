@@ -19,8 +19,8 @@ std::vector<Instrument> DemoInstruments() {
          {0x21, 0x24, 0xF2, 0x24, 0},
          {0x21, 0x0E, 0xF2, 0x26, 0},
          0x08},
-        // A struck tine: the modulator at seven times the pitch dies within a tenth of a second,
-        // the carrier rings on and fades (no sustain).
+        // A struck tine: the modulator at seven times the pitch fades fast, the carrier rings
+        // on and fades with it (no sustain): 6 dB down after a tenth of a second, 16 after 0.3 s.
         {"GLASS BELL", "BELL.SPL", {0x07, 0x1C, 0xF6, 0xF6, 0}, {0x01, 0x0A, 0xF5, 0xF5, 0}, 0x02},
         // A slow, shimmering pad: a third of a second to swell, tremolo on the modulator's
         // brightness, vibrato on the carrier.
@@ -28,8 +28,8 @@ std::vector<Instrument> DemoInstruments() {
         // A plucked bass: the modulator falls to a quieter sustain, so each note starts bright
         // and mellows.
         {"PLUCK BASS", "BASS.SPL", {0x21, 0x14, 0xF5, 0x48, 0}, {0x21, 0x04, 0xF4, 0x38, 0}, 0x08},
-        // A drum: a nearly pure sine with a click, dying in about a third of a second; the song
-        // slides its pitch down (effect 1) as it sounds.
+        // A drum: a nearly pure sine with a click, 9 dB down after 0.2 s and 27 after 0.6 s;
+        // the song slides its pitch down (effect 1) as it sounds, from 130 Hz to 57 Hz.
         {"KICK DRUM", "KICK.SPL", {0x00, 0x18, 0xF9, 0xFF, 0}, {0x01, 0x00, 0xF5, 0xF6, 0}, 0x00},
         // Noise from a fully fed-back modulator on a short body.
         {"SNARE", "SNARE.SPL", {0x0F, 0x00, 0xF7, 0xF7, 0}, {0x02, 0x00, 0xF7, 0xF8, 0}, 0x0E},
