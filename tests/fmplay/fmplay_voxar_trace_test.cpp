@@ -28,8 +28,6 @@ constexpr pc::Tick kDriftPerTick = 3 * pc::kPortAccessTicks;
 constexpr pc::Tick kSlackInATick = 8;
 constexpr pc::Tick kSlackInTheReset = 40;
 
-constexpr int kPlayFrames = 420;  // six seconds
-
 // The song with effect B04 on its first row, where it has no speed of its own there: the
 // tracker starts at 7 ticks a row, fmplay at 4.
 std::string WithSpeedFourOnTheFirstRow(std::string bytes) {
@@ -52,14 +50,14 @@ std::string WithSpeedFourOnTheFirstRow(std::string bytes) {
     return bytes;
 }
 
-OplTrace VoxarPlay(const std::string& song) {
+OplTrace VoxarPlay(const std::string& song, int frames) {
     ScratchFolder folder;
     WriteFile(folder.file("ZUZOVIZ.VXR"), song);
     // LOAD VXR, the name typed in the file selector, OK, then PLAY for a while and Escape.
     WriteFile(folder.file("s.txt"),
               "wait idle\nclick 220 15\nwait idle\nclick 128 136\nwait idle\ntype ZUZOVIZ\n"
               "key enter\nwait idle\nclick 130 146\nwait idle\nclick 140 4\nwait " +
-                  std::to_string(kPlayFrames) + "\nkey esc\nwait idle\n");
+                  std::to_string(frames) + "\nkey esc\nwait idle\n");
     const std::string command = "cd '" + folder.path().string() +
                                 "' && '" VOXAR_BINARY
                                 "' --headless --script s.txt --opl-log opl.log >/dev/null 2>&1";
@@ -67,10 +65,9 @@ OplTrace VoxarPlay(const std::string& song) {
     return ParseOplLog(ReadFile(folder.file("opl.log")).value_or(""));
 }
 
-void ExpectOneEngine(const std::string& song) {
-    const OplTrace fm =
-        PlaySong(song, "wait " + std::to_string(kPlayFrames) + "\nkey space\n").trace;
-    const OplTrace vx = VoxarPlay(WithSpeedFourOnTheFirstRow(song));
+void ExpectOneEngine(const std::string& song, int frames) {
+    const OplTrace fm = PlaySong(song, "wait " + std::to_string(frames) + "\nkey space\n").trace;
+    const OplTrace vx = VoxarPlay(WithSpeedFourOnTheFirstRow(song), frames);
     // Both end with the stop's 18 writes at their own time; what comes before is compared.
     ASSERT_GT(fm.writes.size(), 200u);
     ASSERT_GT(vx.writes.size(), 200u);
@@ -125,13 +122,13 @@ TEST(FmplayAndVoxar, ASongGivesTheSameWritesAndDriftsOnlyByTheTimersReprogrammin
                 song.cells.push_back({p, row, t, static_cast<uint8_t>(0x41 + t * 2 + p), 1,
                                       static_cast<uint8_t>(row % 16 == 4 ? 0x01 : 0),
                                       static_cast<uint8_t>(row % 16 == 4 ? 0x03 : 0)});
-    ExpectOneEngine(song.Bytes());
+    ExpectOneEngine(song.Bytes(), 420);  // six seconds
 }
 
 TEST(FmplayAndVoxar, TheDemoSongGivesTheSameWritesInBoth) {
     const std::filesystem::path demo = std::filesystem::path(VOXAR_SOURCE_DIR) / "demo/ZUZOVIZ.VXR";
     if (!std::filesystem::exists(demo)) GTEST_SKIP() << "no demo song at " << demo;
-    ExpectOneEngine(ReadFile(demo.string()).value_or(""));
+    ExpectOneEngine(ReadFile(demo.string()).value_or(""), 5600);  // the whole song, 80 s
 }
 
 }  // namespace
