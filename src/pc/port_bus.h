@@ -1,9 +1,13 @@
 #pragma once
 // The I/O port bus: one read and one write handler per port. An unhandled read gives FFh (an
-// open bus); an unhandled write goes nowhere.
+// open bus); an unhandled write goes nowhere. Every device of this PC sits below 400h, the ten
+// address bits of the ISA bus; the handlers are kept in a table by port for the programs that
+// poll a port in a tight loop (the synthesizer's waits read the timer's count millions of times
+// a minute). Ports from 400h up have no device.
+#include <array>
 #include <cstdint>
 #include <functional>
-#include <unordered_map>
+#include <memory>
 
 #include "pc/timing.h"
 
@@ -15,24 +19,32 @@ class PortBus {
     using Writer = std::function<void(Tick now, uint8_t value)>;
     using WriteObserver = std::function<void(uint16_t port, Tick now, uint8_t value)>;
 
-    void on_read(uint16_t port, Reader reader) { readers_[port] = std::move(reader); }
-    void on_write(uint16_t port, Writer writer) { writers_[port] = std::move(writer); }
+    static constexpr uint16_t kPorts = 0x400;
+
+    void on_read(uint16_t port, Reader reader) {
+        if (port < kPorts) (*readers_)[port] = std::move(reader);
+    }
+    void on_write(uint16_t port, Writer writer) {
+        if (port < kPorts) (*writers_)[port] = std::move(writer);
+    }
     // Sees every write before its handler does: for tests and traces of what a program sends.
     void set_write_observer(WriteObserver observer) { observer_ = std::move(observer); }
 
     uint8_t read(uint16_t port, Tick now) const {
-        auto it = readers_.find(port);
-        return it == readers_.end() ? 0xFF : it->second(now);
+        if (port >= kPorts || !(*readers_)[port]) return 0xFF;
+        return (*readers_)[port](now);
     }
     void write(uint16_t port, Tick now, uint8_t value) const {
         if (observer_) observer_(port, now, value);
-        auto it = writers_.find(port);
-        if (it != writers_.end()) it->second(now, value);
+        if (port < kPorts && (*writers_)[port]) (*writers_)[port](now, value);
     }
 
   private:
-    std::unordered_map<uint16_t, Reader> readers_;
-    std::unordered_map<uint16_t, Writer> writers_;
+    // On the heap: 1024 handlers each way would make every Pc 64 KB larger on the stack.
+    std::unique_ptr<std::array<Reader, kPorts>> readers_ =
+        std::make_unique<std::array<Reader, kPorts>>();
+    std::unique_ptr<std::array<Writer, kPorts>> writers_ =
+        std::make_unique<std::array<Writer, kPorts>>();
     WriteObserver observer_;
 };
 
