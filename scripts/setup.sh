@@ -29,17 +29,7 @@ case "${1:-}" in
   *) echo "setup: unknown option $1" >&2; exit 2 ;;
 esac
 
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if ((${#missing[@]})); then
-  echo "setup: installing ${missing[*]}"
-  sudo_cmd=""
-  [ "$(id -u)" -ne 0 ] && sudo_cmd="sudo"
-  $sudo_cmd apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
+"scripts/install-missing" "${packages[@]}"
 
 cmake -S . -B "$build" -G Ninja -DVOXAR_WERROR=ON "${flags[@]}" >/dev/null
 cmake --build "$build"

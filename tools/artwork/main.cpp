@@ -1,16 +1,20 @@
 // voxar_artwork: draws the main and widget pictures from the screen layout and writes the
 // program image "VOXAR2_4.EXE" (DOS stub + two PICTA blocks), the C++ source that embeds it,
-// and one review PNG per picture (three times enlarged).
+// and one review PNG per picture (three times enlarged). With --icons it writes the desktop icon
+// instead: the logo's mark at each hicolor size, enlarged by whole pixels.
 //
 //   voxar_artwork IMAGE.EXE IMAGE_SOURCE.cpp MAIN.png WIDGET.png
+//   voxar_artwork --icons DIR      DIR/voxar-16.png ... DIR/voxar-256.png
 #include <zlib.h>
 
+#include <array>
 #include <cstdio>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "host/png_writer.h"
+#include "logo.h"
 #include "palette.h"
 #include "picta.h"
 #include "pictures.h"
@@ -50,10 +54,44 @@ int Fail(const std::string& message) {
     return 1;
 }
 
+// The icon sizes a desktop looks for. 48 is three times the mark; every size is a whole multiple.
+constexpr std::array<int, 6> kIconSizes = {16, 32, 48, 64, 128, 256};
+
+constexpr bool EverySizeWhole() {
+    for (const int size : kIconSizes)
+        if (size % voxar::artwork::kLogoMarkSize != 0) return false;
+    return true;
+}
+static_assert(EverySizeWhole());
+
+int WriteIcons(const std::string& folder) {
+    using voxar::artwork::Canvas;
+    using voxar::artwork::kLogoMarkSize;
+    const voxar::artwork::Palette palette = voxar::artwork::BuildPalette();
+    Canvas canvas(0);
+    voxar::artwork::DrawLogoMark(canvas, {0, 0});
+    voxar::pc::Vga::Palette dac{};
+    for (size_t i = 0; i < dac.size(); ++i)
+        dac[i] = static_cast<uint8_t>(palette[i] >> 2);
+    for (const int size : kIconSizes) {
+        const int zoom = size / kLogoMarkSize;
+        std::vector<uint8_t> pixels(static_cast<size_t>(size) * static_cast<size_t>(size));
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x)
+                pixels[static_cast<size_t>(y) * static_cast<size_t>(size) +
+                       static_cast<size_t>(x)] = canvas.at(x / zoom, y / zoom);
+        const std::string path = folder + "/voxar-" + std::to_string(size) + ".png";
+        std::string error;
+        if (!voxar::host::WriteIndexedPng(path, pixels, size, size, dac, error)) return Fail(error);
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     using namespace voxar::artwork;
+    if (argc == 3 && std::string(argv[1]) == "--icons") return WriteIcons(argv[2]);
     if (argc != 5)
         return Fail("usage: voxar_artwork IMAGE.EXE IMAGE_SOURCE.cpp MAIN.png WIDGET.png");
     const std::string image_path = argv[1];
