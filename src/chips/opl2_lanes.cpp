@@ -258,6 +258,9 @@ struct Channels {
     // sign of its phase input alone (the attenuation shifts the whole magnitude out), and the
     // carrier matters only for the pipe registers at the stretch's end.
     uint32_t idle = 0;
+    // The idle channels whose modulator skips the frames and is worked out afterwards from its
+    // phase inputs alone (idle_modulator): all but the drums of rhythm mode.
+    uint32_t idle_later = 0;
 };
 
 // The lanes of one frame, from the envelope and phase passes, as 16-bit values.
@@ -285,6 +288,7 @@ template <size_t k, bool rhythm, bool first>
 VOXAR_LANES void modulator(Channels& ch, const FrameLanes& f, const uint16_t* magnitude,
                            int32_t& sum) {
     constexpr bool drum = rhythm && (k == 7 || k == 8);  // hi-hat and tom
+    if ((ch.idle_later >> k) & 1) return;
     const int32_t mult = first ? ch.first_fb_mult[k] : ch.fb_mult[k];
     const auto fb = static_cast<uint32_t>(((ch.last[k] + ch.prev[k]) * mult) >> 16) & 1023;
     const uint16_t e = ch.mod_wave[k][(static_cast<uint32_t>(f.mod_in[k]) + fb) & 1023];
@@ -319,6 +323,50 @@ VOXAR_LANES int32_t modulator_stage(Channels& ch, const FrameLanes& f, const uin
     if (i == 0) return modulators<3, rhythm, true>(ch, f, magnitude, std::make_index_sequence<6>{});
     if (i < n) return modulators<0, rhythm, false>(ch, f, magnitude, std::make_index_sequence<9>{});
     return modulators<0, rhythm, false>(ch, f, magnitude, std::make_index_sequence<3>{});
+}
+
+// The modulator of an idle channel k through its frames a..b, after the frames ran without it.
+// Its output is gated off: only the sign of the waveform at its phase input is left (0 or -1),
+// and that is all its feedback history holds, so the feedback adds 0 or 1023 (one step back)
+// to the phase input. The history therefore matters only in a frame where the waveform's sign
+// at the phase input differs from the one a step before (phase 0 or 512 of a sine); from two
+// frames in a row where it does not, the history is known whatever came before. The chain runs
+// from the last such pair (or from frame a with the history the stretch began with) to frame b:
+// the history, the modulation of the frames the carriers still look at, the last table entry.
+VOXAR_LANES void idle_modulator(Channels& ch, size_t k, const std::array<H, kLongestBlock + 1>& in,
+                                std::array<H, kLongestBlock + 1>& modulation, size_t a, size_t b) {
+    const uint16_t* wave = ch.mod_wave[k];
+    const auto mult_at = [&ch, k](size_t i) {
+        return i == 0 ? ch.first_fb_mult[k] : ch.fb_mult[k];
+    };
+    const auto input = [&in, k](size_t i) { return static_cast<uint32_t>(in[i][k]) & 1023; };
+    const auto free = [&](size_t i) {
+        const uint32_t x = input(i);
+        return mult_at(i) == 0 || ((wave[x] ^ wave[(x + 1023) & 1023]) >> 15) == 0;
+    };
+    size_t from = a;
+    int32_t last = ch.last[k], prev = ch.prev[k];
+    bool later_free = free(b);
+    for (size_t j = b; j > a; --j) {
+        const bool here_free = free(j - 1);
+        if (here_free && later_free) {
+            from = j - 1;  // frames j-1 and j do not read the history
+            break;
+        }
+        later_free = here_free;
+    }
+    uint16_t e = ch.mod_entry[k];
+    for (size_t i = from; i <= b; ++i) {
+        const auto fb = static_cast<uint32_t>(((last + prev) * mult_at(i)) >> 16) & 1023;
+        e = wave[(input(i) + fb) & 1023];
+        prev = last;
+        last = -static_cast<int32_t>(e >> 15);
+        modulation[i][k] = static_cast<int16_t>(last & ch.modulation_mask[k]);
+    }
+    ch.mod_entry[k] = e;
+    ch.last[k] = last;
+    ch.prev[k] = prev;
+    ch.modulation[k] = last & ch.modulation_mask[k];
 }
 
 // The carriers of a frame, from their phase inputs plus modulation (`in`), attenuation and the
@@ -380,6 +428,7 @@ VOXAR_LANES int32_t sum_of(const H& v) {
             idle &= !p.keyon[slot] && s.eg_state[slot] == kRelease && s.eg_level[slot] == 0x1ff;
         ch.idle |= (idle ? 1u : 0u) << k;
     }
+    ch.idle_later = ch.idle & (rhythm ? 0x3fu : 0x1ffu);
     H lane{};
     for (size_t k = 0; k < 16; ++k)
         lane[k] = static_cast<int16_t>(k);
@@ -431,6 +480,11 @@ VOXAR_LANES int32_t sum_of(const H& v) {
                             values(modulation[i])};
         sums[i] += rhythm ? modulator_stage<true>(ch, fl, magnitudes, i, n)
                           : modulator_stage<false>(ch, fl, magnitudes, i, n);
+    }
+    // The idle modulators left out above (channels 0-2 run frames 1..n, the others 0..n-1).
+    for (uint32_t todo = ch.idle_later; todo != 0; todo &= todo - 1) {
+        const auto k = static_cast<size_t>(std::countr_zero(todo));
+        idle_modulator(ch, k, st.mod_in, modulation, k < 3 ? 1 : 0, k < 3 ? n : n - 1);
     }
     // Carriers: frames 0..n-1 (channel 2's from frame 0, channels 0 and 1 from frame 1; slots
     // 15-17 count in the next frame's sum). Frames are independent here.
