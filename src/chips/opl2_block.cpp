@@ -1,5 +1,6 @@
 #include "chips/opl2_block.h"
 
+#include "chips/opl2_idle.h"
 #include "chips/opl2_operator.h"
 
 namespace voxar::chips::opl2 {
@@ -8,7 +9,8 @@ namespace {
 
 // The once-per-sample counters through the stretch: each frame's inputs, and the counters of
 // `s` moved on as n samples leave them. What the events latch from the phases (the hi-hat and
-// cymbal bits) is set by the lanes, which own those phases.
+// cymbal bits) is set by the lanes, which own those phases. Only rhythm mode reads the noise of
+// each frame; otherwise the LFSR jumps over the stretch at once.
 void gather_frames(Opl2State& s, SteadyPlan& p, const Tables& tab, size_t n, Frames& f) {
     uint32_t noise = s.noise & 0x7fffff;
     f.increment = f.increment_after = steady_increments(p, s, s.vib_pos);
@@ -21,14 +23,14 @@ void gather_frames(Opl2State& s, SteadyPlan& p, const Tables& tab, size_t n, Fra
             f.vibrato_step = i;
             f.increment_after = steady_increments(p, s, s.vib_pos);
         }
-        f.noise[i] = noise;
+        if (p.rhythm) f.noise[i] = noise;
         if (i == n) break;
         sample_events<17>(s, false);
         advance_lfo(s);
         sample_events<0>(s, p.rhythm);
-        noise = noise_after_18_steps(noise);
+        if (p.rhythm) noise = noise_after_18_steps(noise);
     }
-    s.noise = noise;
+    s.noise = p.rhythm ? noise : noise_after_samples(noise, static_cast<uint32_t>(n));
     s.rhythm_latched = p.rhythm;
 }
 

@@ -284,11 +284,11 @@ VOXAR_LANES int16_t* values(H& v) {
 
 // Modulator k of a frame: its own feedback (the history's sum times the multiplier, high half:
 // the sum shifted right by 9 - level), output into `sum`, history and modulation.
-template <size_t k, bool rhythm, bool first>
+template <size_t k, bool rhythm, bool first, bool skips>
 VOXAR_LANES void modulator(Channels& ch, const FrameLanes& f, const uint16_t* magnitude,
                            int32_t& sum) {
     constexpr bool drum = rhythm && (k == 7 || k == 8);  // hi-hat and tom
-    if ((ch.idle_later >> k) & 1) return;
+    if (skips && ((ch.idle_later >> k) & 1)) return;
     const int32_t mult = first ? ch.first_fb_mult[k] : ch.fb_mult[k];
     const auto fb = static_cast<uint32_t>(((ch.last[k] + ch.prev[k]) * mult) >> 16) & 1023;
     const uint16_t e = ch.mod_wave[k][(static_cast<uint32_t>(f.mod_in[k]) + fb) & 1023];
@@ -307,22 +307,25 @@ VOXAR_LANES void modulator(Channels& ch, const FrameLanes& f, const uint16_t* ma
     sum += (v & ch.mod_out[k] & ~static_cast<int32_t>(f.mod_mute[k])) * (drum ? 2 : 1);
 }
 
-template <size_t lo, bool rhythm, bool first, size_t... K>
+template <size_t lo, bool rhythm, bool first, bool skips, size_t... K>
 VOXAR_LANES int32_t modulators(Channels& ch, const FrameLanes& f, const uint16_t* magnitude,
                                std::index_sequence<K...>) {
     int32_t sum = 0;
-    (modulator<lo + K, rhythm, first>(ch, f, magnitude, sum), ...);
+    (modulator<lo + K, rhythm, first, skips>(ch, f, magnitude, sum), ...);
     return sum;
 }
 
 // The modulators of frame i of n: frame 0 has none of slots 0-4 (their frame 0 ran in the last
-// stretch), frame n only them. Returns what they add to the frame's sum.
-template <bool rhythm>
+// stretch), frame n only them. Returns what they add to the frame's sum. With `skips`, the
+// channels in idle_later are left out.
+template <bool rhythm, bool skips>
 VOXAR_LANES int32_t modulator_stage(Channels& ch, const FrameLanes& f, const uint16_t* magnitude,
                                     size_t i, size_t n) {
-    if (i == 0) return modulators<3, rhythm, true>(ch, f, magnitude, std::make_index_sequence<6>{});
-    if (i < n) return modulators<0, rhythm, false>(ch, f, magnitude, std::make_index_sequence<9>{});
-    return modulators<0, rhythm, false>(ch, f, magnitude, std::make_index_sequence<3>{});
+    if (i == 0)
+        return modulators<3, rhythm, true, skips>(ch, f, magnitude, std::make_index_sequence<6>{});
+    if (i < n)
+        return modulators<0, rhythm, false, skips>(ch, f, magnitude, std::make_index_sequence<9>{});
+    return modulators<0, rhythm, false, skips>(ch, f, magnitude, std::make_index_sequence<3>{});
 }
 
 // The modulator of an idle channel k through its frames a..b, after the frames ran without it.
@@ -478,8 +481,12 @@ VOXAR_LANES int32_t sum_of(const H& v) {
         const FrameLanes fl{values(st.mod_att[i]), values(st.mod_mute[i]), values(st.mod_in[i]),
                             values(st.car_att[i]), values(st.car_mute[i]), values(st.car_in[i]),
                             values(modulation[i])};
-        sums[i] += rhythm ? modulator_stage<true>(ch, fl, magnitudes, i, n)
-                          : modulator_stage<false>(ch, fl, magnitudes, i, n);
+        if (ch.idle_later != 0)
+            sums[i] += rhythm ? modulator_stage<true, true>(ch, fl, magnitudes, i, n)
+                              : modulator_stage<false, true>(ch, fl, magnitudes, i, n);
+        else
+            sums[i] += rhythm ? modulator_stage<true, false>(ch, fl, magnitudes, i, n)
+                              : modulator_stage<false, false>(ch, fl, magnitudes, i, n);
     }
     // The idle modulators left out above (channels 0-2 run frames 1..n, the others 0..n-1).
     for (uint32_t todo = ch.idle_later; todo != 0; todo &= todo - 1) {
