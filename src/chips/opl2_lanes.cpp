@@ -208,9 +208,6 @@ struct Stretch {
 // between.
 struct ActiveLanes {
     H first, last, used;
-    VOXAR_LANES const H& at(size_t i, size_t n) const {
-        return i == 0 ? first : i == n ? last : used;
-    }
 };
 
 // The envelopes of one side through the stretch.
@@ -219,8 +216,9 @@ struct ActiveLanes {
                                            const ActiveLanes& active, H* att, H* mute, H* edge,
                                            H& level_before_last, H& state_before_last) {
     Side local = x;  // the stores below are of the same vector type as its members
-    for (size_t i = 0; i < n; ++i)
-        envelopes(local, active.at(i, n), f.steps[i], f.tremolo[i], att[i], mute[i], edge[i]);
+    envelopes(local, active.first, f.steps[0], f.tremolo[0], att[0], mute[0], edge[0]);
+    for (size_t i = 1; i < n; ++i)
+        envelopes(local, active.used, f.steps[i], f.tremolo[i], att[i], mute[i], edge[i]);
     level_before_last = local.level;
     state_before_last = local.state;
     envelopes(local, active.last, f.steps[n], f.tremolo[n], att[n], mute[n], edge[n]);
@@ -234,10 +232,13 @@ template <size_t kLatchLane>
                                         const ActiveLanes& active, const H* edge, H* in,
                                         std::array<uint32_t, kLongestBlock + 1>& lane_latched) {
     Side local = x;
-    for (size_t i = 0; i <= n; ++i) {
+    for (size_t i = 0; i <= n; ++i) {  // frame 0 and frame n of their own lanes
         lane_latched[i] = static_cast<uint32_t>(kLatchLane < 8 ? local.phase_lo[kLatchLane % 8]
                                                                : local.phase_hi[kLatchLane % 8]);
-        phases(local, active.at(i, n), i >= f.vibrato_step, edge[i], in[i]);
+        if (i == 0 || i == n) [[unlikely]]
+            phases(local, i == 0 ? active.first : active.last, i >= f.vibrato_step, edge[i], in[i]);
+        else
+            phases(local, active.used, i >= f.vibrato_step, edge[i], in[i]);
     }
     x = local;
 }
@@ -456,10 +457,10 @@ VOXAR_LANES int32_t sum_of(const H& v) {
     // The hi-hat bits are latched at slot cycle 13 of every frame, the cymbal's at 17 in rhythm
     // mode, both from the phase before its step.
     uint32_t hh_bits = s.hh_bits, tc_bits = s.tc_bits;
-    for (size_t i = 0; i < n; ++i) {
+    if (!rhythm) hh_bits = hi_hat_bits(hh_phase[n - 1]);  // only the last latch is left
+    for (size_t i = 0; rhythm && i < n; ++i) {
         const uint32_t tc_before = tc_bits;
         hh_bits = hi_hat_bits(hh_phase[i]);
-        if (!rhythm) continue;
         tc_bits = cymbal_bits(tc_phase[i]);
         // Hi-hat, snare and cymbal: phase bits of two slots mixed with the noise bit of their
         // slot cycle (bit 22 after the steps since cycle 5).
@@ -503,7 +504,7 @@ VOXAR_LANES int32_t sum_of(const H& v) {
         const uint32_t skip = (i + 1 < n ? ch.idle : 0) | (i == 0 ? 3u : 0u);
         carrier_stage(st.car_in[i] + modulation[i], values(st.car_att[i]), ch.car_wave, magnitudes,
                       skip, values(value), car_entry.data());
-        H add = (car_active.at(i, n) & ~st.car_mute[i]) ? value : H{};
+        H add = ((i == 0 ? car_active.first : car_active.used) & ~st.car_mute[i]) ? value : H{};
         add += car_weight & add;
         sums[i] += sum_of(now_lanes & add);
         sums[i + 1] += sum_of(~now_lanes & add);
