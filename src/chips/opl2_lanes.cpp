@@ -137,15 +137,8 @@ VOXAR_LANES void set_rate_key(Side& x, size_t k, uint8_t rate_key) {
     }
 }
 
-// The envelope steps of one side in a frame, the rule of steady_envelopes: `att` the output
-// attenuation from the level before the step, `mute` the output gate, `edge` an attack begun
-// from release (the phase restarts). Lanes outside `active` keep their state.
-VOXAR_LANES void envelopes(Side& x, const H& active, const uint8_t* steps, int16_t tremolo, H& att,
-                           H& mute, H& edge) {
-    const H base = x.ksl_tl + ((H{} + tremolo) & x.am);
-    const H total = x.level + (base & 0x1ff);
-    att = ((base | total) & 0x200) != 0 ? H{} + 0x1ff : total;
-    // The step masks of the lanes' rate keys: a byte shuffle in each quarter of the row.
+// The step masks of the lanes' rate keys in a row of masks: a byte shuffle in each quarter.
+VOXAR_LANES H step_masks(const Side& x, const uint8_t* steps) {
     const __m256i index = raw(x.rate_index);
     H mask{};
     const std::array<const H*, 4> quarters = {&x.quarter0, &x.quarter1, &x.quarter2, &x.quarter3};
@@ -154,6 +147,18 @@ VOXAR_LANES void envelopes(Side& x, const H& active, const uint8_t* steps, int16
             _mm_loadu_si128(reinterpret_cast<const __m128i*>(steps + 16 * q)));
         mask |= __builtin_bit_cast(H, _mm256_shuffle_epi8(row, index)) & *quarters[q];
     }
+    return mask;
+}
+
+// The envelope steps of one side in a frame, the rule of steady_envelopes: `att` the output
+// attenuation from the level before the step, `mute` the output gate, `edge` an attack begun
+// from release (the phase restarts). Lanes outside `active` keep their state.
+VOXAR_LANES void envelopes(Side& x, const H& active, const uint8_t* steps, int16_t tremolo, H& att,
+                           H& mute, H& edge) {
+    const H base = x.ksl_tl + ((H{} + tremolo) & x.am);
+    const H total = x.level + (base & 0x1ff);
+    att = ((base | total) & 0x200) != 0 ? H{} + 0x1ff : total;
+    const H mask = step_masks(x, steps);
     const H silent = x.level >= 0x1f8;
     const H hold = (x.state == kDecayLane) & ((x.level >> 4) == x.sustain);
     H next_state = x.keyon ? (hold ? H{} + kSustainLane : x.state) : H{} + kReleaseLane;
@@ -210,11 +215,40 @@ struct ActiveLanes {
     H first, last, used;
 };
 
+// Whether no lane of a side moves its envelope in the stretch, whose step masks OR-ed over all
+// its frames are `any_steps`: none in attack or keyed on from release, none changing state
+// (a key let go, a decay reaching its sustain level), and each at the bottom (the silent
+// clamp keeps 511 there) or at a rate that steps in none of the frames. Then none does in any
+// frame: their levels and states are those the check saw throughout.
+VOXAR_LANES bool frozen(const Side& x, const uint8_t* any_steps) {
+    const H silent = x.level >= 0x1f8;
+    const H hold = (x.state == kDecayLane) & ((x.level >> 4) == x.sustain);
+    const H next_state = x.keyon ? (hold ? H{} + kSustainLane : x.state) : H{} + kReleaseLane;
+    const H special = (x.state == kAttackLane) | (x.keyon & (x.state == kReleaseLane));
+    const H level_moves = silent ? x.level != 0x1ff : step_masks(x, any_steps) != 0;
+    return lane_bits(special | (next_state != x.state) | level_moves) == 0;
+}
+
 // The envelopes of one side through the stretch.
 // `level_before_last` and `state_before_last` get the lanes as frame n finds them.
 [[gnu::target("avx2")]] void envelope_pass(Side& x, const Frames& f, size_t n,
                                            const ActiveLanes& active, H* att, H* mute, H* edge,
-                                           H& level_before_last, H& state_before_last) {
+                                           H& level_before_last, H& state_before_last,
+                                           const uint8_t* any_steps) {
+    if (frozen(x, any_steps)) {
+        // Only the tremolo moves the output attenuation.
+        const H silent = x.level >= 0x1f8;
+        for (size_t i = 0; i <= n; ++i) {
+            const H base = x.ksl_tl + ((H{} + f.tremolo[i]) & x.am);
+            const H total = x.level + (base & 0x1ff);
+            att[i] = ((base | total) & 0x200) != 0 ? H{} + 0x1ff : total;
+            mute[i] = silent;
+            edge[i] = H{};
+        }
+        level_before_last = x.level;
+        state_before_last = x.state;
+        return;
+    }
     Side local = x;  // the stores below are of the same vector type as its members
     envelopes(local, active.first, f.steps[0], f.tremolo[0], att[0], mute[0], edge[0]);
     for (size_t i = 1; i < n; ++i)
@@ -445,10 +479,23 @@ VOXAR_LANES int32_t sum_of(const H& v) {
     Stretch st;
     std::array<uint32_t, kLongestBlock + 1> hh_phase, tc_phase;
     H level_before_last, state_before_last;
+    // The step masks of every rate key OR-ed over the stretch's frames.
+    alignas(32) std::array<uint8_t, 64> any_steps;
+    {
+        __m256i low = _mm256_setzero_si256(), high = _mm256_setzero_si256();
+        for (size_t i = 0; i <= n; ++i) {
+            low = _mm256_or_si256(low,
+                                  _mm256_loadu_si256(reinterpret_cast<const __m256i*>(f.steps[i])));
+            high = _mm256_or_si256(
+                high, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(f.steps[i] + 32)));
+        }
+        _mm256_store_si256(reinterpret_cast<__m256i*>(any_steps.data()), low);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(any_steps.data() + 32), high);
+    }
     envelope_pass(m, f, n, mod_active, st.mod_att.data(), st.mod_mute.data(), st.mod_edge.data(),
-                  level_before_last, state_before_last);
+                  level_before_last, state_before_last, any_steps.data());
     envelope_pass(c, f, n, car_active, st.car_att.data(), st.car_mute.data(), st.car_edge.data(),
-                  level_before_last, state_before_last);
+                  level_before_last, state_before_last, any_steps.data());
     // Kept for a BDh or 08h write to run slot 4's last cycle again.
     s.slot4_eg_state = static_cast<uint8_t>(state_before_last[1]);
     s.slot4_eg_level = static_cast<uint16_t>(level_before_last[1]);
