@@ -281,7 +281,6 @@ template <size_t kLatchLane>
 // nine independent channels keep the core busy where one feedback chain would not.
 struct Channels {
     std::array<int32_t, kUsed> last{}, prev{};              // feedback history, sign-extended
-    std::array<int32_t, kUsed> modulation{};                // each carrier's phase modulation
     std::array<int32_t, kUsed> fb_mult{}, first_fb_mult{};  // 2^(7 + level), 0 for none
     std::array<int32_t, kUsed> modulation_mask{};           // 1023, or 0: additive or a drum
     std::array<int32_t, kUsed> mod_out{};  // -1 where the modulator counts in the sum
@@ -306,7 +305,7 @@ struct FrameLanes {
     const int16_t* __restrict car_att;
     const int16_t* __restrict car_mute;
     const int16_t* __restrict car_in;
-    int16_t* __restrict modulation;  // out: each carrier's phase modulation
+    int16_t* __restrict out;  // out: each modulator's output
 };
 
 // A lane vector as its 16 values.
@@ -318,18 +317,21 @@ VOXAR_LANES int16_t* values(H& v) {
 }
 
 // Modulator k of a frame: its own feedback (the history's sum times the multiplier, high half:
-// the sum shifted right by 9 - level), output into `sum`, history and modulation.
+// the sum shifted right by 9 - level), its output and history. What the output adds to the sum
+// and the carrier's modulation are worked out from the outputs of all frames afterwards.
 template <size_t k, bool rhythm, bool first, bool skips>
-VOXAR_LANES void modulator(Channels& ch, const FrameLanes& f, const uint16_t* magnitude,
-                           int32_t& sum) {
+VOXAR_LANES void modulator(Channels& ch, const FrameLanes& f, const uint16_t* magnitude) {
     constexpr bool drum = rhythm && (k == 7 || k == 8);  // hi-hat and tom
+    // Only a drum can be idle here: the other idle channels are in idle_later, left out with
+    // `skips` and absent without.
+    constexpr bool may_idle = rhythm && k >= 6;
     if (skips && ((ch.idle_later >> k) & 1)) return;
     const int32_t mult = first ? ch.first_fb_mult[k] : ch.fb_mult[k];
     const auto fb = static_cast<uint32_t>(((ch.last[k] + ch.prev[k]) * mult) >> 16) & 1023;
     const uint16_t e = ch.mod_wave[k][(static_cast<uint32_t>(f.mod_in[k]) + fb) & 1023];
     const int32_t sign = -static_cast<int32_t>(e >> 15);
     const int32_t v =
-        (ch.idle >> k) & 1
+        may_idle && ((ch.idle >> k) & 1)
             ? sign
             : magnitude[(e & 4095u) + (static_cast<uint32_t>(f.mod_att[k]) << 3)] ^ sign;
     ch.mod_entry[k] = e;
@@ -337,30 +339,26 @@ VOXAR_LANES void modulator(Channels& ch, const FrameLanes& f, const uint16_t* ma
         ch.prev[k] = ch.last[k];
         ch.last[k] = v;
     }
-    ch.modulation[k] = v & ch.modulation_mask[k];
-    f.modulation[k] = static_cast<int16_t>(ch.modulation[k]);
-    sum += (v & ch.mod_out[k] & ~static_cast<int32_t>(f.mod_mute[k])) * (drum ? 2 : 1);
+    f.out[k] = static_cast<int16_t>(v);
 }
 
 template <size_t lo, bool rhythm, bool first, bool skips, size_t... K>
-VOXAR_LANES int32_t modulators(Channels& ch, const FrameLanes& f, const uint16_t* magnitude,
-                               std::index_sequence<K...>) {
-    int32_t sum = 0;
-    (modulator<lo + K, rhythm, first, skips>(ch, f, magnitude, sum), ...);
-    return sum;
+VOXAR_LANES void modulators(Channels& ch, const FrameLanes& f, const uint16_t* magnitude,
+                            std::index_sequence<K...>) {
+    (modulator<lo + K, rhythm, first, skips>(ch, f, magnitude), ...);
 }
 
 // The modulators of frame i of n: frame 0 has none of slots 0-4 (their frame 0 ran in the last
-// stretch), frame n only them. Returns what they add to the frame's sum. With `skips`, the
-// channels in idle_later are left out.
+// stretch), frame n only them. With `skips`, the channels in idle_later are left out.
 template <bool rhythm, bool skips>
-VOXAR_LANES int32_t modulator_stage(Channels& ch, const FrameLanes& f, const uint16_t* magnitude,
-                                    size_t i, size_t n) {
+VOXAR_LANES void modulator_stage(Channels& ch, const FrameLanes& f, const uint16_t* magnitude,
+                                 size_t i, size_t n) {
     if (i == 0)
-        return modulators<3, rhythm, true, skips>(ch, f, magnitude, std::make_index_sequence<6>{});
-    if (i < n)
-        return modulators<0, rhythm, false, skips>(ch, f, magnitude, std::make_index_sequence<9>{});
-    return modulators<0, rhythm, false, skips>(ch, f, magnitude, std::make_index_sequence<3>{});
+        modulators<3, rhythm, true, skips>(ch, f, magnitude, std::make_index_sequence<6>{});
+    else if (i < n)
+        modulators<0, rhythm, false, skips>(ch, f, magnitude, std::make_index_sequence<9>{});
+    else
+        modulators<0, rhythm, false, skips>(ch, f, magnitude, std::make_index_sequence<3>{});
 }
 
 // The modulator of an idle channel k through its frames a..b, after the frames ran without it.
@@ -404,7 +402,6 @@ VOXAR_LANES void idle_modulator(Channels& ch, size_t k, const std::array<H, kLon
     ch.mod_entry[k] = e;
     ch.last[k] = last;
     ch.prev[k] = prev;
-    ch.modulation[k] = last & ch.modulation_mask[k];
 }
 
 // The carriers of a frame, from their phase inputs plus modulation (`in`), attenuation and the
@@ -458,7 +455,6 @@ VOXAR_LANES int32_t sum_of(const H& v) {
         ch.last[k] = sign_extend13(s.fb_last[k]);
         ch.prev[k] = sign_extend13(s.fb_prev[k]);
     }
-    ch.modulation[2] = s.op_mod;  // channel 2's carrier in frame 0: from the last stretch
     for (size_t k = 0; k < kUsed; ++k) {
         const size_t j = kModulatorSlot[k];
         bool idle = true;
@@ -521,21 +517,41 @@ VOXAR_LANES int32_t sum_of(const H& v) {
     }
 
     const uint16_t* magnitudes = tab.magnitude.data();
-    // Modulators frame by frame (their feedback runs from one to the next), each frame's
-    // modulation kept for the carriers.
-    std::array<H, kLongestBlock + 1> modulation{};
-    modulation[0][2] = static_cast<int16_t>(s.op_mod);  // channel 2's carrier in frame 0
+    // Modulators frame by frame (their feedback runs from one to the next); the lanes a frame
+    // does not run stay 0.
+    std::array<H, kLongestBlock + 1> outputs{};
     for (size_t i = 0; i <= n; ++i) {
         const FrameLanes fl{values(st.mod_att[i]), values(st.mod_mute[i]), values(st.mod_in[i]),
                             values(st.car_att[i]), values(st.car_mute[i]), values(st.car_in[i]),
-                            values(modulation[i])};
-        if (ch.idle_later != 0)
-            sums[i] += rhythm ? modulator_stage<true, true>(ch, fl, magnitudes, i, n)
-                              : modulator_stage<false, true>(ch, fl, magnitudes, i, n);
-        else
-            sums[i] += rhythm ? modulator_stage<true, false>(ch, fl, magnitudes, i, n)
-                              : modulator_stage<false, false>(ch, fl, magnitudes, i, n);
+                            values(outputs[i])};
+        if (ch.idle_later != 0) {
+            if (rhythm)
+                modulator_stage<true, true>(ch, fl, magnitudes, i, n);
+            else
+                modulator_stage<false, true>(ch, fl, magnitudes, i, n);
+        } else {
+            if (rhythm)
+                modulator_stage<true, false>(ch, fl, magnitudes, i, n);
+            else
+                modulator_stage<false, false>(ch, fl, magnitudes, i, n);
+        }
     }
+    // What the modulators add to each frame's sum (additive channels; in rhythm mode the hi-hat
+    // and tom count twice, the bass drum's modulator not at all) and each carrier's modulation.
+    H mod_out{}, modulation_mask{};
+    for (size_t k = 0; k < kUsed; ++k) {
+        mod_out[k] = static_cast<int16_t>(ch.mod_out[k]);
+        modulation_mask[k] = static_cast<int16_t>(ch.modulation_mask[k]);
+    }
+    const H drum_weight = rhythm ? ((lane == 7) | (lane == 8)) : H{};
+    std::array<H, kLongestBlock + 1> modulation;
+    for (size_t i = 0; i <= n; ++i) {
+        H add = outputs[i] & mod_out & ~st.mod_mute[i];
+        add += drum_weight & add;
+        sums[i] += sum_of(add);
+        modulation[i] = outputs[i] & modulation_mask;
+    }
+    modulation[0][2] = static_cast<int16_t>(s.op_mod);  // channel 2's carrier in frame 0
     // The idle modulators left out above (channels 0-2 run frames 1..n, the others 0..n-1).
     for (uint32_t todo = ch.idle_later; todo != 0; todo &= todo - 1) {
         const auto k = static_cast<size_t>(std::countr_zero(todo));
@@ -594,7 +610,7 @@ VOXAR_LANES int32_t sum_of(const H& v) {
         s.fb_last[k] = static_cast<uint16_t>(ch.last[k] & 0x1fff);
         s.fb_prev[k] = static_cast<uint16_t>(ch.prev[k] & 0x1fff);
     }
-    s.op_mod = static_cast<uint16_t>(ch.modulation[2]);
+    s.op_mod = static_cast<uint16_t>(modulation[n][2]);
     s.hh_bits = static_cast<uint8_t>(hh_bits);
     s.tc_bits = static_cast<uint8_t>(tc_bits);
 }
