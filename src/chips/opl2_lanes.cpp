@@ -404,26 +404,6 @@ VOXAR_LANES void idle_modulator(Channels& ch, size_t k, const std::array<H, kLon
     ch.prev[k] = prev;
 }
 
-// The carriers of a frame, from their phase inputs plus modulation (`in`), attenuation and the
-// waveform tables: `value` gets the outputs, `entry` the table entries (for the pipe). Lanes
-// in `skip` (idle channels) are left out.
-VOXAR_LANES void carrier_stage(const H& in, const int16_t* __restrict att,
-                               const std::array<const uint16_t*, kUsed>& wave,
-                               const uint16_t* magnitude, uint32_t skip, int16_t* __restrict value,
-                               uint16_t* __restrict entry) {
-    alignas(32) std::array<uint16_t, 16> ph;
-    const H masked = in & 1023;
-    std::memcpy(ph.data(), &masked, sizeof masked);  // one wide store, read back narrow
-    for (size_t k = 0; k < kUsed; ++k) {
-        if ((skip >> k) & 1) continue;
-        const uint16_t e = wave[k][ph[k]];
-        entry[k] = e;
-        value[k] =
-            static_cast<int16_t>(magnitude[(e & 4095u) + (static_cast<uint32_t>(att[k]) << 3)] ^
-                                 -static_cast<int32_t>(e >> 15));
-    }
-}
-
 // The sum of the sixteen lanes, in 32 bits.
 VOXAR_LANES int32_t sum_of(const H& v) {
     const __m256i pairs = _mm256_madd_epi16(raw(v), _mm256_set1_epi16(1));
@@ -431,6 +411,42 @@ VOXAR_LANES int32_t sum_of(const H& v) {
     t = _mm_add_epi32(t, _mm_shuffle_epi32(t, 0x4e));
     t = _mm_add_epi32(t, _mm_shuffle_epi32(t, 0xb1));
     return _mm_cvtsi128_si32(t);
+}
+
+// The carriers of a frame, from their phase inputs plus modulation (`in`), attenuation and the
+// waveform tables: `value` gets the outputs, `entry` the table entries (for the pipe). Lanes
+// in `skip` (idle channels) are left out where `kSkips`; `entry` is written where `kEntries`.
+template <bool kSkips, bool kEntries>
+VOXAR_LANES void carrier_stage(const H& in, const H& att,
+                               const std::array<const uint16_t*, kUsed>& wave,
+                               const uint16_t* magnitude, uint32_t skip, int16_t* __restrict value,
+                               uint16_t* __restrict entry) {
+    alignas(32) std::array<uint16_t, 16> ph, att8;
+    const H masked = in & 1023;
+    const H shifted = att << 3;                      // attenuation in log-sine units
+    std::memcpy(ph.data(), &masked, sizeof masked);  // one wide store, read back narrow
+    std::memcpy(att8.data(), &shifted, sizeof shifted);
+    for (size_t k = 0; k < kUsed; ++k) {
+        if (kSkips && ((skip >> k) & 1)) continue;
+        const uint16_t e = wave[k][ph[k]];
+        if (kEntries) entry[k] = e;
+        value[k] =
+            static_cast<int16_t>(magnitude[(e & 4095u) + att8[k]] ^ -static_cast<int32_t>(e >> 15));
+    }
+}
+
+// The carriers of frame i, what they add to the sums of frames i and i + 1 (slots 15-17).
+template <bool kSkips, bool kEntries>
+VOXAR_LANES void carrier_frame(const H& in, const H& att, const H& mute, const H& active,
+                               const Channels& ch, const uint16_t* magnitude, uint32_t skip,
+                               const H& now_lanes, const H& weight, int32_t* sums,
+                               uint16_t* entry) {
+    H value{};
+    carrier_stage<kSkips, kEntries>(in, att, ch.car_wave, magnitude, skip, values(value), entry);
+    H add = (active & ~mute) ? value : H{};
+    add += weight & add;
+    sums[0] += sum_of(now_lanes & add);
+    sums[1] += sum_of(~now_lanes & add);
 }
 
 [[gnu::target("avx2")]] void lanes(Opl2State& s, const SteadyPlan& p, const Tables& tab,
@@ -562,15 +578,29 @@ VOXAR_LANES int32_t sum_of(const H& v) {
     const H now_lanes = lane < 6;
     const H car_weight = rhythm ? (lane >= 6) : H{};
     std::array<uint16_t, kUsed> car_entry{};
-    for (size_t i = 0; i < n; ++i) {
-        H value{};
-        const uint32_t skip = (i + 1 < n ? ch.idle : 0) | (i == 0 ? 3u : 0u);
-        carrier_stage(st.car_in[i] + modulation[i], values(st.car_att[i]), ch.car_wave, magnitudes,
-                      skip, values(value), car_entry.data());
-        H add = ((i == 0 ? car_active.first : car_active.used) & ~st.car_mute[i]) ? value : H{};
-        add += car_weight & add;
-        sums[i] += sum_of(now_lanes & add);
-        sums[i + 1] += sum_of(~now_lanes & add);
+    // Frame 0 leaves out carriers 3 and 4 (their frame 0 ran in the last stretch), every frame
+    // but the last the idle channels; the last one keeps its table entries for the pipe.
+    if (n == 1) {
+        carrier_frame<true, true>(st.car_in[0] + modulation[0], st.car_att[0], st.car_mute[0],
+                                  car_active.first, ch, magnitudes, 3u, now_lanes, car_weight,
+                                  &sums[0], car_entry.data());
+    } else {
+        carrier_frame<true, false>(st.car_in[0] + modulation[0], st.car_att[0], st.car_mute[0],
+                                   car_active.first, ch, magnitudes, 3u | ch.idle, now_lanes,
+                                   car_weight, &sums[0], car_entry.data());
+        for (size_t i = 1; i + 1 < n; ++i) {
+            if (ch.idle != 0)
+                carrier_frame<true, false>(st.car_in[i] + modulation[i], st.car_att[i],
+                                           st.car_mute[i], car_active.used, ch, magnitudes, ch.idle,
+                                           now_lanes, car_weight, &sums[i], car_entry.data());
+            else
+                carrier_frame<false, false>(st.car_in[i] + modulation[i], st.car_att[i],
+                                            st.car_mute[i], car_active.used, ch, magnitudes, 0,
+                                            now_lanes, car_weight, &sums[i], car_entry.data());
+        }
+        carrier_frame<false, true>(st.car_in[n - 1] + modulation[n - 1], st.car_att[n - 1],
+                                   st.car_mute[n - 1], car_active.used, ch, magnitudes, 0,
+                                   now_lanes, car_weight, &sums[n - 1], car_entry.data());
     }
     // Carriers 3 and 4 of frame n: only their earlier stages, for the pipe.
     for (size_t k = 0; k < 2; ++k) {
