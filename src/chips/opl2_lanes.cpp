@@ -25,6 +25,8 @@ namespace {
 using H = int16_t __attribute__((vector_size(32)));  // 16 x 16 bits: one AVX2 register
 using D = int32_t __attribute__((vector_size(32)));  // 8 x 32 bits: half the lanes
 constexpr size_t kUsed = kChannels;                  // lanes 9-15 idle padding
+// Idle channels a stretch must have for their operators to be left out of its frames.
+constexpr int kFewIdle = 3;
 
 constexpr std::array<size_t, kChannels> kModulatorSlot = {0, 1, 2, 6, 7, 8, 12, 13, 14};
 
@@ -293,7 +295,8 @@ struct Channels {
     // carrier matters only for the pipe registers at the stretch's end.
     uint32_t idle = 0;
     // The idle channels whose modulator skips the frames and is worked out afterwards from its
-    // phase inputs alone (idle_modulator): all but the drums of rhythm mode.
+    // phase inputs alone (idle_modulator): all but the drums of rhythm mode, where there are at
+    // least kFewIdle of them, else none.
     uint32_t idle_later = 0;
 };
 
@@ -319,21 +322,15 @@ VOXAR_LANES int16_t* values(H& v) {
 // Modulator k of a frame: its own feedback (the history's sum times the multiplier, high half:
 // the sum shifted right by 9 - level), its output and history. What the output adds to the sum
 // and the carrier's modulation are worked out from the outputs of all frames afterwards.
-template <size_t k, bool rhythm, bool first, bool skips>
+template <size_t k, bool rhythm, bool first>
 VOXAR_LANES void modulator(Channels& ch, const FrameLanes& f, const uint16_t* magnitude) {
     constexpr bool drum = rhythm && (k == 7 || k == 8);  // hi-hat and tom
-    // Only a drum can be idle here: the other idle channels are in idle_later, left out with
-    // `skips` and absent without.
-    constexpr bool may_idle = rhythm && k >= 6;
-    if (skips && ((ch.idle_later >> k) & 1)) return;
     const int32_t mult = first ? ch.first_fb_mult[k] : ch.fb_mult[k];
     const auto fb = static_cast<uint32_t>(((ch.last[k] + ch.prev[k]) * mult) >> 16) & 1023;
     const uint16_t e = ch.mod_wave[k][(static_cast<uint32_t>(f.mod_in[k]) + fb) & 1023];
     const int32_t sign = -static_cast<int32_t>(e >> 15);
-    const int32_t v =
-        may_idle && ((ch.idle >> k) & 1)
-            ? sign
-            : magnitude[(e & 4095u) + (static_cast<uint32_t>(f.mod_att[k]) << 3)] ^ sign;
+    // An idle channel's attenuation shifts the whole magnitude out: the sign alone is left.
+    const int32_t v = magnitude[(e & 4095u) + (static_cast<uint32_t>(f.mod_att[k]) << 3)] ^ sign;
     ch.mod_entry[k] = e;
     if constexpr (!drum) {
         ch.prev[k] = ch.last[k];
@@ -342,10 +339,32 @@ VOXAR_LANES void modulator(Channels& ch, const FrameLanes& f, const uint16_t* ma
     f.out[k] = static_cast<int16_t>(v);
 }
 
-template <size_t lo, bool rhythm, bool first, bool skips, size_t... K>
+template <size_t lo, bool rhythm, bool first, size_t... K>
 VOXAR_LANES void modulators(Channels& ch, const FrameLanes& f, const uint16_t* magnitude,
                             std::index_sequence<K...>) {
-    (modulator<lo + K, rhythm, first, skips>(ch, f, magnitude), ...);
+    (modulator<lo + K, rhythm, first>(ch, f, magnitude), ...);
+}
+
+// The same for the channels in `lanes` but those in idle_later, one after another: in a
+// stretch with a few idle channels, which then cost nothing here.
+template <bool rhythm>
+VOXAR_LANES void modulators_of(Channels& ch, const FrameLanes& f, const uint16_t* magnitude,
+                               uint32_t lanes, bool first) {
+    for (uint32_t todo = lanes & ~ch.idle_later; todo != 0; todo &= todo - 1) {
+        const auto k = static_cast<size_t>(std::countr_zero(todo));
+        const int32_t mult = first ? ch.first_fb_mult[k] : ch.fb_mult[k];
+        const auto fb = static_cast<uint32_t>(((ch.last[k] + ch.prev[k]) * mult) >> 16) & 1023;
+        const uint16_t e = ch.mod_wave[k][(static_cast<uint32_t>(f.mod_in[k]) + fb) & 1023];
+        const int32_t sign = -static_cast<int32_t>(e >> 15);
+        const int32_t v =
+            magnitude[(e & 4095u) + (static_cast<uint32_t>(f.mod_att[k]) << 3)] ^ sign;
+        ch.mod_entry[k] = e;
+        if (!rhythm || k < 7) {  // the hi-hat and tom keep no history
+            ch.prev[k] = ch.last[k];
+            ch.last[k] = v;
+        }
+        f.out[k] = static_cast<int16_t>(v);
+    }
 }
 
 // The modulators of frame i of n: frame 0 has none of slots 0-4 (their frame 0 ran in the last
@@ -353,12 +372,15 @@ VOXAR_LANES void modulators(Channels& ch, const FrameLanes& f, const uint16_t* m
 template <bool rhythm, bool skips>
 VOXAR_LANES void modulator_stage(Channels& ch, const FrameLanes& f, const uint16_t* magnitude,
                                  size_t i, size_t n) {
-    if (i == 0)
-        modulators<3, rhythm, true, skips>(ch, f, magnitude, std::make_index_sequence<6>{});
-    else if (i < n)
-        modulators<0, rhythm, false, skips>(ch, f, magnitude, std::make_index_sequence<9>{});
-    else
-        modulators<0, rhythm, false, skips>(ch, f, magnitude, std::make_index_sequence<3>{});
+    if constexpr (skips) {
+        modulators_of<rhythm>(ch, f, magnitude, i == 0 ? 0x1f8u : i < n ? 0x1ffu : 0x7u, i == 0);
+    } else if (i == 0) {
+        modulators<3, rhythm, true>(ch, f, magnitude, std::make_index_sequence<6>{});
+    } else if (i < n) {
+        modulators<0, rhythm, false>(ch, f, magnitude, std::make_index_sequence<9>{});
+    } else {
+        modulators<0, rhythm, false>(ch, f, magnitude, std::make_index_sequence<3>{});
+    }
 }
 
 // The modulator of an idle channel k through its frames a..b, after the frames ran without it.
@@ -426,12 +448,18 @@ VOXAR_LANES void carrier_stage(const H& in, const H& att,
     const H shifted = att << 3;                      // attenuation in log-sine units
     std::memcpy(ph.data(), &masked, sizeof masked);  // one wide store, read back narrow
     std::memcpy(att8.data(), &shifted, sizeof shifted);
-    for (size_t k = 0; k < kUsed; ++k) {
-        if (kSkips && ((skip >> k) & 1)) continue;
+    const auto one = [&](size_t k) {
         const uint16_t e = wave[k][ph[k]];
         if (kEntries) entry[k] = e;
         value[k] =
             static_cast<int16_t>(magnitude[(e & 4095u) + att8[k]] ^ -static_cast<int32_t>(e >> 15));
+    };
+    if constexpr (kSkips) {
+        for (uint32_t todo = ~skip & 0x1ffu; todo != 0; todo &= todo - 1)
+            one(static_cast<size_t>(std::countr_zero(todo)));
+    } else {
+        for (size_t k = 0; k < kUsed; ++k)
+            one(k);
     }
 }
 
@@ -478,7 +506,12 @@ VOXAR_LANES void carrier_frame(const H& in, const H& att, const H& mute, const H
             idle &= !p.keyon[slot] && s.eg_state[slot] == kRelease && s.eg_level[slot] == 0x1ff;
         ch.idle |= (idle ? 1u : 0u) << k;
     }
-    ch.idle_later = ch.idle & (rhythm ? 0x3fu : 0x1ffu);
+    // Left out of the frames only where there are a few: one after another, the channels that
+    // run cost more than all nine unrolled. Run in full, an idle channel's output is the sign
+    // alone all the same (its attenuation shifts the whole magnitude out).
+    const uint32_t later = ch.idle & (rhythm ? 0x3fu : 0x1ffu);
+    ch.idle_later = std::popcount(later) >= kFewIdle ? later : 0;
+    const bool skip_idle_carriers = std::popcount(ch.idle) >= kFewIdle;
     H lane{};
     for (size_t k = 0; k < 16; ++k)
         lane[k] = static_cast<int16_t>(k);
@@ -589,7 +622,7 @@ VOXAR_LANES void carrier_frame(const H& in, const H& att, const H& mute, const H
                                    car_active.first, ch, magnitudes, 3u | ch.idle, now_lanes,
                                    car_weight, &sums[0], car_entry.data());
         for (size_t i = 1; i + 1 < n; ++i) {
-            if (ch.idle != 0)
+            if (skip_idle_carriers)
                 carrier_frame<true, false>(st.car_in[i] + modulation[i], st.car_att[i],
                                            st.car_mute[i], car_active.used, ch, magnitudes, ch.idle,
                                            now_lanes, car_weight, &sums[i], car_entry.data());
