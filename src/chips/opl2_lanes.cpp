@@ -261,6 +261,15 @@ VOXAR_LANES bool frozen(const Side& x, const uint8_t* any_steps) {
     x = local;
 }
 
+// Frame i of phase_pass.
+template <size_t kLatchLane>
+VOXAR_LANES void phase_frame(Side& x, const H& active, const Frames& f, size_t i, const H* edge,
+                             H* in, std::array<uint32_t, kLongestBlock + 1>& lane_latched) {
+    lane_latched[i] = static_cast<uint32_t>(kLatchLane < 8 ? x.phase_lo[kLatchLane % 8]
+                                                           : x.phase_hi[kLatchLane % 8]);
+    phases(x, active, i >= f.vibrato_step, edge[i], in[i]);
+}
+
 // The phases of one side through the stretch; `lane_latched` gets that lane's phase before
 // its step in each frame, for the hi-hat and cymbal bits.
 template <size_t kLatchLane>
@@ -268,14 +277,10 @@ template <size_t kLatchLane>
                                         const ActiveLanes& active, const H* edge, H* in,
                                         std::array<uint32_t, kLongestBlock + 1>& lane_latched) {
     Side local = x;
-    for (size_t i = 0; i <= n; ++i) {  // frame 0 and frame n of their own lanes
-        lane_latched[i] = static_cast<uint32_t>(kLatchLane < 8 ? local.phase_lo[kLatchLane % 8]
-                                                               : local.phase_hi[kLatchLane % 8]);
-        if (i == 0 || i == n) [[unlikely]]
-            phases(local, i == 0 ? active.first : active.last, i >= f.vibrato_step, edge[i], in[i]);
-        else
-            phases(local, active.used, i >= f.vibrato_step, edge[i], in[i]);
-    }
+    phase_frame<kLatchLane>(local, active.first, f, 0, edge, in, lane_latched);
+    for (size_t i = 1; i < n; ++i)
+        phase_frame<kLatchLane>(local, active.used, f, i, edge, in, lane_latched);
+    phase_frame<kLatchLane>(local, active.last, f, n, edge, in, lane_latched);
     x = local;
 }
 
