@@ -10,6 +10,7 @@
 // keeps the x86-64 baseline; run only where the CPU has it (steady_blocks_available).
 #include <immintrin.h>
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstring>
@@ -270,6 +271,17 @@ VOXAR_LANES void phase_frame(Side& x, const H& active, const Frames& f, size_t i
     phases(x, active, i >= f.vibrato_step, edge[i], in[i]);
 }
 
+// Frame i of phase_pass where every lane runs and none restarts.
+template <size_t kLatchLane>
+VOXAR_LANES void plain_phase(Side& x, const D& inc_lo, const D& inc_hi, size_t i, H* in,
+                             std::array<uint32_t, kLongestBlock + 1>& lane_latched) {
+    lane_latched[i] = static_cast<uint32_t>(kLatchLane < 8 ? x.phase_lo[kLatchLane % 8]
+                                                           : x.phase_hi[kLatchLane % 8]);
+    narrow((x.phase_lo >> 9) & 1023, (x.phase_hi >> 9) & 1023, in[i]);
+    x.phase_lo = (x.phase_lo + inc_lo) & 0x7ffff;
+    x.phase_hi = (x.phase_hi + inc_hi) & 0x7ffff;
+}
+
 // The phases of one side through the stretch; `lane_latched` gets that lane's phase before
 // its step in each frame, for the hi-hat and cymbal bits.
 template <size_t kLatchLane>
@@ -278,8 +290,23 @@ template <size_t kLatchLane>
                                         std::array<uint32_t, kLongestBlock + 1>& lane_latched) {
     Side local = x;
     phase_frame<kLatchLane>(local, active.first, f, 0, edge, in, lane_latched);
+    H edges{};
     for (size_t i = 1; i < n; ++i)
-        phase_frame<kLatchLane>(local, active.used, f, i, edge, in, lane_latched);
+        edges |= edge[i];
+    if (lane_bits(edges != 0) == 0) {
+        // No phase restarts between the first frame and the last, and every lane runs (the
+        // padding steps by 0): the plain step, before the vibrato position moves and from it.
+        const size_t split = std::clamp<size_t>(f.vibrato_step, 1, n);
+        for (size_t i = 1; i < split; ++i)
+            plain_phase<kLatchLane>(local, local.increment_lo, local.increment_hi, i, in,
+                                    lane_latched);
+        for (size_t i = split; i < n; ++i)
+            plain_phase<kLatchLane>(local, local.increment_after_lo, local.increment_after_hi, i,
+                                    in, lane_latched);
+    } else {
+        for (size_t i = 1; i < n; ++i)
+            phase_frame<kLatchLane>(local, active.used, f, i, edge, in, lane_latched);
+    }
     phase_frame<kLatchLane>(local, active.last, f, n, edge, in, lane_latched);
     x = local;
 }
