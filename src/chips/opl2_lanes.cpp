@@ -495,18 +495,25 @@ VOXAR_LANES void carrier_stage(const H& in, const H& att,
     }
 }
 
-// The carriers of frame i, what they add to the sums of frames i and i + 1 (slots 15-17).
-template <bool kSkips, bool kEntries>
-VOXAR_LANES void carrier_frame(const H& in, const H& att, const H& mute, const H& active,
-                               const Channels& ch, const uint16_t* magnitude, uint32_t skip,
-                               const H& now_lanes, const H& weight, int32_t* sums,
-                               uint16_t* entry) {
-    H value{};
-    carrier_stage<kSkips, kEntries>(in, att, ch.car_wave, magnitude, skip, values(value), entry);
+// What the carriers of a frame add to its sum and the next one's (slots 15-17). Read a few
+// frames after they were written lane by lane: a wide load right after narrow stores to the
+// same place waits for them to reach the cache.
+constexpr size_t kSumLag = 2;
+VOXAR_LANES void carrier_sums(const H& value, const H& mute, const H& active, const H& now_lanes,
+                              const H& weight, int32_t* sums) {
     H add = (active & ~mute) ? value : H{};
     add += weight & add;
     sums[0] += sum_of(now_lanes & add);
     sums[1] += sum_of(~now_lanes & add);
+}
+
+// The carriers of a frame into `value` (0 in the lanes left out).
+template <bool kSkips, bool kEntries>
+VOXAR_LANES void carrier_frame(const H& in, const H& att, const Channels& ch,
+                               const uint16_t* magnitude, uint32_t skip, H& value,
+                               uint16_t* entry) {
+    value = H{};
+    carrier_stage<kSkips, kEntries>(in, att, ch.car_wave, magnitude, skip, values(value), entry);
 }
 
 [[gnu::target("avx2")]] void lanes(Opl2State& s, const SteadyPlan& p, const Tables& tab,
@@ -643,30 +650,35 @@ VOXAR_LANES void carrier_frame(const H& in, const H& att, const H& mute, const H
     const H now_lanes = lane < 6;
     const H car_weight = rhythm ? (lane >= 6) : H{};
     std::array<uint16_t, kUsed> car_entry{};
+    std::array<H, kLongestBlock> car_values;
     // Frame 0 leaves out carriers 3 and 4 (their frame 0 ran in the last stretch), every frame
     // but the last the idle channels; the last one keeps its table entries for the pipe.
     if (n == 1) {
-        carrier_frame<true, true>(st.car_in[0] + modulation[0], st.car_att[0], st.car_mute[0],
-                                  car_active.first, ch, magnitudes, 3u, now_lanes, car_weight,
-                                  &sums[0], car_entry.data());
+        carrier_frame<true, true>(st.car_in[0] + modulation[0], st.car_att[0], ch, magnitudes, 3u,
+                                  car_values[0], car_entry.data());
     } else {
-        carrier_frame<true, false>(st.car_in[0] + modulation[0], st.car_att[0], st.car_mute[0],
-                                   car_active.first, ch, magnitudes, 3u | ch.idle, now_lanes,
-                                   car_weight, &sums[0], car_entry.data());
+        carrier_frame<true, false>(st.car_in[0] + modulation[0], st.car_att[0], ch, magnitudes,
+                                   3u | ch.idle, car_values[0], car_entry.data());
         for (size_t i = 1; i + 1 < n; ++i) {
+            if (i >= kSumLag) {
+                carrier_sums(car_values[i - kSumLag], st.car_mute[i - kSumLag],
+                             i - kSumLag == 0 ? car_active.first : car_active.used, now_lanes,
+                             car_weight, &sums[i - kSumLag]);
+            }
             if (skip_idle_carriers)
-                carrier_frame<true, false>(st.car_in[i] + modulation[i], st.car_att[i],
-                                           st.car_mute[i], car_active.used, ch, magnitudes, ch.idle,
-                                           now_lanes, car_weight, &sums[i], car_entry.data());
+                carrier_frame<true, false>(st.car_in[i] + modulation[i], st.car_att[i], ch,
+                                           magnitudes, ch.idle, car_values[i], car_entry.data());
             else
-                carrier_frame<false, false>(st.car_in[i] + modulation[i], st.car_att[i],
-                                            st.car_mute[i], car_active.used, ch, magnitudes, 0,
-                                            now_lanes, car_weight, &sums[i], car_entry.data());
+                carrier_frame<false, false>(st.car_in[i] + modulation[i], st.car_att[i], ch,
+                                            magnitudes, 0, car_values[i], car_entry.data());
         }
-        carrier_frame<false, true>(st.car_in[n - 1] + modulation[n - 1], st.car_att[n - 1],
-                                   st.car_mute[n - 1], car_active.used, ch, magnitudes, 0,
-                                   now_lanes, car_weight, &sums[n - 1], car_entry.data());
+        carrier_frame<false, true>(st.car_in[n - 1] + modulation[n - 1], st.car_att[n - 1], ch,
+                                   magnitudes, 0, car_values[n - 1], car_entry.data());
     }
+    // The frames whose sums the loop left.
+    for (size_t i = n > kSumLag + 1 ? n - kSumLag - 1 : 0; i < n; ++i)
+        carrier_sums(car_values[i], st.car_mute[i], i == 0 ? car_active.first : car_active.used,
+                     now_lanes, car_weight, &sums[i]);
     // Carriers 3 and 4 of frame n: only their earlier stages, for the pipe.
     for (size_t k = 0; k < 2; ++k) {
         ch.car_input[k] = static_cast<uint32_t>(st.car_in[n][k] + modulation[n][k]);
