@@ -79,7 +79,7 @@ struct Side {
     // in the low byte of each lane (the high byte picks zero), and which quarter it is in.
     H rate_index, quarter0, quarter1, quarter2, quarter3;
     std::array<std::array<uint8_t, 4>, 16> rate_keys;
-    std::array<bool, 16> attack_max;
+    H attack_max_lane;  // -1 where the attack rate plus key scaling reaches 15
 };
 
 // Lane k's rate key in its shuffle form (rate key 64, none, is in no quarter: mask 0).
@@ -114,7 +114,7 @@ VOXAR_LANES void set_rate_key(Side& x, size_t k, uint8_t rate_key) {
         x.state[c] = s.eg_state[j];
         x.rate_keys[c] = p.rate_key[j];
         set_rate_key(x, c, p.rate_key[j][s.eg_state[j]]);
-        x.attack_max[c] = p.attack_max[j];
+        x.attack_max_lane[c] = static_cast<int16_t>(p.attack_max[j] ? -1 : 0);
         x.wave[c] = static_cast<int16_t>(p.wave[j] - tab.wave[0].data());
         phase[c] = static_cast<int32_t>(s.phase[j]);
         inc[c] = static_cast<int32_t>(f.increment[j]);
@@ -168,18 +168,27 @@ VOXAR_LANES void envelopes(Side& x, const H& active, const uint8_t* steps, int16
     H next_level = silent ? H{} + 0x1ff : x.level + (hold ? H{} : mask);
     mute = silent;
     edge = H{};
-    // A slot in attack or keyed on from release: the general rule, lane by lane (rare).
-    const H special = active & ((x.state == kAttackLane) | (x.keyon & (x.state == kReleaseLane)));
-    for (uint32_t todo = lane_bits(special); todo != 0; todo &= todo - 1) {
-        const int k = std::countr_zero(todo);
-        const auto lane = static_cast<size_t>(k);
-        const AttackStep a =
-            steady_attack_step(x.state[k], x.level[k], x.keyon[k] != 0, x.attack_max[lane],
-                               steps[x.rate_keys[lane][kAttack]]);
-        next_state[k] = static_cast<int16_t>(a.state);
-        next_level[k] = static_cast<int16_t>(a.level);
-        mute[k] = static_cast<int16_t>(a.mute ? -1 : 0);
-        edge[k] = static_cast<int16_t>(a.key_on_edge ? -1 : 0);
+    // A slot in attack or keyed on from release: the general rule of steady_attack_step, in
+    // lanes (its step mask is the attack rate's, which `mask` holds for a slot in attack; one
+    // keyed on from release takes no step).
+    const H attack = x.state == kAttackLane;
+    const H key_on = x.keyon & (x.state == kReleaseLane);
+    const H special = active & (attack | key_on);
+    if (lane_bits(special) != 0) {
+        const H zero = x.level == 0;
+        const H a_state = key_on    ? H{} + kAttackLane
+                          : x.keyon ? (zero ? H{} + kDecayLane : H{} + kAttackLane)
+                                    : H{} + kReleaseLane;
+        const H exponential = attack & x.keyon & ~x.attack_max_lane & ~zero;
+        const H a_mute = ~attack & ((x.level & 0x1f8) == 0x1f8) & ~key_on;
+        const H a_base = a_mute ? H{} + 0x1ff : ((key_on & x.attack_max_lane) ? H{} : x.level);
+        const H add = exponential ? ~x.level >> 1 : H{};  // negative: the attack closes in
+        const H delta = ((mask & 1) != 0 ? add >> 2 : H{}) | ((mask & 2) != 0 ? add >> 1 : H{}) |
+                        ((mask & 4) != 0 ? add : H{});
+        next_state = special ? a_state : next_state;
+        next_level = special ? (a_base + delta) & 0x1ff : next_level;
+        mute = special ? a_mute : mute;
+        edge = special & key_on;
     }
     x.level = active ? next_level : x.level;
     const H changed = active & (next_state != x.state);
