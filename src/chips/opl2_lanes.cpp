@@ -490,8 +490,11 @@ VOXAR_LANES void carrier_stage(const H& in, const H& att,
     std::memcpy(ph.data(), &masked, sizeof masked);  // one wide store, read back narrow
     std::memcpy(att8.data(), &shifted, sizeof shifted);
     const auto one = [&](size_t k) {
-        const uint16_t e = wave[k][ph[k]];
-        if (kEntries) entry[k] = e;
+        uint32_t e = wave[k][ph[k]];
+        // Kept a scalar in a register: the compiler otherwise pairs the lanes' entries through
+        // narrow stores read back wide, and each such read waits for the stores.
+        asm("" : "+r"(e));
+        if (kEntries) entry[k] = static_cast<uint16_t>(e);
         value[k] =
             static_cast<int16_t>(magnitude[(e & 4095u) + att8[k]] ^ -static_cast<int32_t>(e >> 15));
     };
