@@ -1,5 +1,9 @@
 // The current OPL2 against the chip of a baseline commit, in one process on the same logs.
 //   opl2_compare [repeats, default 7] [log ...]
+//   opl2_compare once [log ...]
+// The second form replays each log once on each chip (whole calls, then the current chip in
+// 1-sample calls) and prints nothing but the sample counts: for instruction counts under
+// callgrind, one chip at a time by --toggle-collect (see README.md).
 // Per log: the median time of `repeats` replays of each chip, the two alternated so that load on
 // the machine falls on both alike, and new / old as a speed ratio (the old time over the new).
 // Then the current chip in 1-sample generate calls (the emulated PC renders up to every port
@@ -44,6 +48,14 @@ std::vector<int16_t> render_current(const RegisterLog& log, uint64_t longest_cal
     return out;
 }
 
+// The two ways of calling it, as functions of their own for callgrind's --toggle-collect.
+[[gnu::noinline]] std::vector<int16_t> render_whole_calls(const RegisterLog& log) {
+    return render_current(log, ~uint64_t{0});
+}
+[[gnu::noinline]] std::vector<int16_t> render_single_calls(const RegisterLog& log) {
+    return render_current(log, 1);
+}
+
 template <typename F>
 double seconds_of(F&& f, int64_t& sink) {
     const auto start = Clock::now();
@@ -70,7 +82,8 @@ size_t differing(const std::vector<int16_t>& now, const std::vector<int16_t>& ol
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int repeats = argc > 1 ? std::max(5, std::atoi(argv[1])) : 7;
+    const bool once = argc > 1 && std::string(argv[1]) == "once";
+    const int repeats = once ? 1 : argc > 1 ? std::max(5, std::atoi(argv[1])) : 7;
     std::vector<std::string> paths;
     for (int i = 2; i < argc; ++i)
         paths.emplace_back(argv[i]);
@@ -81,10 +94,12 @@ int main(int argc, char** argv) {
     }
     constexpr uint64_t kWhole = ~uint64_t{0};
     int64_t sink = 0;
-    std::printf("baseline %s, medians of %d alternated repeats\n", VOXAR_OPL2_BASELINE_NAME,
-                repeats);
-    std::printf("%-22s %10s %10s %9s %9s %11s %10s %9s\n", "log", "old ms", "new ms", "new/old",
-                "x real", "1-sample ms", "1-smp/long", "old diff");
+    if (!once)
+        std::printf("baseline %s, medians of %d alternated repeats\n", VOXAR_OPL2_BASELINE_NAME,
+                    repeats);
+    if (!once)
+        std::printf("%-22s %10s %10s %9s %9s %11s %10s %9s\n", "log", "old ms", "new ms", "new/old",
+                    "x real", "1-sample ms", "1-smp/long", "old diff");
     for (const std::string& path : paths) {
         std::ifstream in(path);
         const RegisterLog log =
@@ -100,8 +115,14 @@ int main(int argc, char** argv) {
         const auto run_old = [&] {
             return opl2_baseline::render(writes, log.sample_count, kWhole);
         };
-        const auto run_new = [&] { return render_current(log, kWhole); };
-        const auto run_single = [&] { return render_current(log, 1); };
+        const auto run_new = [&] { return render_whole_calls(log); };
+        const auto run_single = [&] { return render_single_calls(log); };
+        if (once) {
+            sink += run_old()[0] + run_new()[0] + run_single()[0];
+            std::printf("%s: %llu samples\n", path.c_str(),
+                        static_cast<unsigned long long>(log.sample_count));
+            continue;
+        }
 
         const auto now = run_new();
         const bool single_same = run_single() == now;

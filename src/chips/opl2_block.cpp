@@ -1,5 +1,8 @@
 #include "chips/opl2_block.h"
 
+#include <bit>
+
+#include "chips/opl2_idle.h"
 #include "chips/opl2_operator.h"
 
 namespace voxar::chips::opl2 {
@@ -8,28 +11,75 @@ namespace {
 
 // The once-per-sample counters through the stretch: each frame's inputs, and the counters of
 // `s` moved on as n samples leave them. What the events latch from the phases (the hi-hat and
-// cymbal bits) is set by the lanes, which own those phases.
+// cymbal bits) is set by the lanes, which own those phases. Only rhythm mode reads the noise of
+// each frame; otherwise the LFSR jumps over the stretch at once.
+//
+// The events of sample_events<17>, advance_lfo and sample_events<0> as a steady sample has
+// them (test bits clear, timers idle, so no CSM key and no timer start), on local copies of
+// the counters so that they stay in registers through the stores to `f`.
 void gather_frames(Opl2State& s, SteadyPlan& p, const Tables& tab, size_t n, Frames& f) {
     uint32_t noise = s.noise & 0x7fffff;
     f.increment = f.increment_after = steady_increments(p, s, s.vib_pos);
     f.vibrato_step = n + 1;
-    const uint8_t vib_pos = s.vib_pos;
+    const uint8_t vib_start = s.vib_pos;
+    const bool rhythm = p.rhythm;
+    const uint32_t tremolo_shift = p.tremolo_shift;
+    uint32_t eg_timer = s.eg_timer;
+    bool carry = s.eg_timer_carry, subcnt = s.eg_subcnt;
+    uint32_t eg_shift = s.eg_shift, eg_low = s.eg_timer_low;
+    uint32_t lfo = s.lfo, vib_pos = s.vib_pos;
+    uint32_t trem_value = s.trem_value, trem_out = s.trem_out;
+    bool trem_down = s.trem_down, trem_limit = s.trem_limit, trem_step = s.trem_step;
     for (size_t i = 0;; ++i) {
-        f.steps[i] = tab.eg_steps[s.eg_subcnt][s.eg_shift][s.eg_timer_low].data();
-        f.tremolo[i] = static_cast<int16_t>(s.trem_out >> p.tremolo_shift);
-        if (s.vib_pos != vib_pos && f.vibrato_step > n) {
+        f.steps[i] = tab.eg_steps[subcnt][eg_shift][eg_low].data();
+        f.tremolo[i] = static_cast<int16_t>(trem_out >> tremolo_shift);
+        if (vib_pos != vib_start && f.vibrato_step > n) [[unlikely]] {
             f.vibrato_step = i;
-            f.increment_after = steady_increments(p, s, s.vib_pos);
+            f.increment_after = steady_increments(p, s, static_cast<int>(vib_pos));
         }
-        f.noise[i] = noise;
+        if (rhythm) f.noise[i] = noise;
         if (i == n) break;
-        sample_events<17>(s, false);
-        advance_lfo(s);
-        sample_events<0>(s, p.rhythm);
-        noise = noise_after_18_steps(noise);
+        // Slot cycle 17: the tremolo's step is due every 64 samples.
+        trem_step = (lfo & 63) == 63;
+        // The end of cycle 17: the sample counter, the vibrato position every 1024 samples.
+        if (lfo == 1023) vib_pos = (vib_pos + 1) & 7;
+        lfo = (lfo + 1) & 1023;
+        subcnt = !subcnt;
+        // Slot cycle 0: the tremolo latch, the envelope clock (latched after the counter moved),
+        // the bit-serial envelope counter and the tremolo counter.
+        trem_out = trem_value & 0x7f;
+        if (!subcnt) {
+            eg_low = eg_timer & 3;
+            const int lowest = std::countr_zero(eg_timer);
+            eg_shift = lowest <= 12 ? static_cast<uint32_t>(lowest) + 1 : 0;
+        }
+        eg_timer += (carry || subcnt) ? 1 : 0;
+        carry = (eg_timer >> 18) != 0;
+        eg_timer &= 0x3ffff;
+        const bool limit = trem_out == 0 || (trem_out & 105) == 105;
+        if (limit && !trem_limit) trem_down = !trem_down;
+        trem_limit = limit;
+        if (trem_step) trem_value = (trem_value + (trem_down ? 0x1ff : 1)) & 0x1ff;
+        if (rhythm) noise = noise_after_18_steps(noise);
     }
-    s.noise = noise;
-    s.rhythm_latched = p.rhythm;
+    if (n > 0) {
+        s.t1_start = s.timer_control & 0x01;
+        s.csm_keyon = false;  // no timer 1 load while the timers are idle
+    }
+    s.eg_timer = eg_timer;
+    s.eg_timer_carry = carry;
+    s.eg_subcnt = subcnt;
+    s.eg_shift = static_cast<uint8_t>(eg_shift);
+    s.eg_timer_low = static_cast<uint8_t>(eg_low);
+    s.lfo = static_cast<uint16_t>(lfo);
+    s.vib_pos = static_cast<uint8_t>(vib_pos);
+    s.trem_value = static_cast<uint16_t>(trem_value);
+    s.trem_out = static_cast<uint8_t>(trem_out);
+    s.trem_down = trem_down;
+    s.trem_limit = trem_limit;
+    s.trem_step = trem_step;
+    s.noise = rhythm ? noise : noise_after_samples(noise, static_cast<uint32_t>(n));
+    s.rhythm_latched = rhythm;
 }
 
 }  // namespace

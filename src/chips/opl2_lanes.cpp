@@ -10,6 +10,7 @@
 // keeps the x86-64 baseline; run only where the CPU has it (steady_blocks_available).
 #include <immintrin.h>
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstring>
@@ -25,6 +26,8 @@ namespace {
 using H = int16_t __attribute__((vector_size(32)));  // 16 x 16 bits: one AVX2 register
 using D = int32_t __attribute__((vector_size(32)));  // 8 x 32 bits: half the lanes
 constexpr size_t kUsed = kChannels;                  // lanes 9-15 idle padding
+// Idle channels a stretch must have for their operators to be left out of its frames.
+constexpr int kFewIdle = 3;
 
 constexpr std::array<size_t, kChannels> kModulatorSlot = {0, 1, 2, 6, 7, 8, 12, 13, 14};
 
@@ -76,7 +79,7 @@ struct Side {
     // in the low byte of each lane (the high byte picks zero), and which quarter it is in.
     H rate_index, quarter0, quarter1, quarter2, quarter3;
     std::array<std::array<uint8_t, 4>, 16> rate_keys;
-    std::array<bool, 16> attack_max;
+    H attack_max_lane;  // -1 where the attack rate plus key scaling reaches 15
 };
 
 // Lane k's rate key in its shuffle form (rate key 64, none, is in no quarter: mask 0).
@@ -111,7 +114,7 @@ VOXAR_LANES void set_rate_key(Side& x, size_t k, uint8_t rate_key) {
         x.state[c] = s.eg_state[j];
         x.rate_keys[c] = p.rate_key[j];
         set_rate_key(x, c, p.rate_key[j][s.eg_state[j]]);
-        x.attack_max[c] = p.attack_max[j];
+        x.attack_max_lane[c] = static_cast<int16_t>(p.attack_max[j] ? -1 : 0);
         x.wave[c] = static_cast<int16_t>(p.wave[j] - tab.wave[0].data());
         phase[c] = static_cast<int32_t>(s.phase[j]);
         inc[c] = static_cast<int32_t>(f.increment[j]);
@@ -137,15 +140,8 @@ VOXAR_LANES void set_rate_key(Side& x, size_t k, uint8_t rate_key) {
     }
 }
 
-// The envelope steps of one side in a frame, the rule of steady_envelopes: `att` the output
-// attenuation from the level before the step, `mute` the output gate, `edge` an attack begun
-// from release (the phase restarts). Lanes outside `active` keep their state.
-VOXAR_LANES void envelopes(Side& x, const H& active, const uint8_t* steps, int16_t tremolo, H& att,
-                           H& mute, H& edge) {
-    const H base = x.ksl_tl + ((H{} + tremolo) & x.am);
-    const H total = x.level + (base & 0x1ff);
-    att = ((base | total) & 0x200) != 0 ? H{} + 0x1ff : total;
-    // The step masks of the lanes' rate keys: a byte shuffle in each quarter of the row.
+// The step masks of the lanes' rate keys in a row of masks: a byte shuffle in each quarter.
+VOXAR_LANES H step_masks(const Side& x, const uint8_t* steps) {
     const __m256i index = raw(x.rate_index);
     H mask{};
     const std::array<const H*, 4> quarters = {&x.quarter0, &x.quarter1, &x.quarter2, &x.quarter3};
@@ -154,24 +150,45 @@ VOXAR_LANES void envelopes(Side& x, const H& active, const uint8_t* steps, int16
             _mm_loadu_si128(reinterpret_cast<const __m128i*>(steps + 16 * q)));
         mask |= __builtin_bit_cast(H, _mm256_shuffle_epi8(row, index)) & *quarters[q];
     }
+    return mask;
+}
+
+// The envelope steps of one side in a frame, the rule of steady_envelopes: `att` the output
+// attenuation from the level before the step, `mute` the output gate, `edge` an attack begun
+// from release (the phase restarts). Lanes outside `active` keep their state.
+VOXAR_LANES void envelopes(Side& x, const H& active, const uint8_t* steps, int16_t tremolo, H& att,
+                           H& mute, H& edge) {
+    const H base = x.ksl_tl + ((H{} + tremolo) & x.am);
+    const H total = x.level + (base & 0x1ff);
+    att = ((base | total) & 0x200) != 0 ? H{} + 0x1ff : total;
+    const H mask = step_masks(x, steps);
     const H silent = x.level >= 0x1f8;
     const H hold = (x.state == kDecayLane) & ((x.level >> 4) == x.sustain);
     H next_state = x.keyon ? (hold ? H{} + kSustainLane : x.state) : H{} + kReleaseLane;
     H next_level = silent ? H{} + 0x1ff : x.level + (hold ? H{} : mask);
     mute = silent;
     edge = H{};
-    // A slot in attack or keyed on from release: the general rule, lane by lane (rare).
-    const H special = active & ((x.state == kAttackLane) | (x.keyon & (x.state == kReleaseLane)));
-    for (uint32_t todo = lane_bits(special); todo != 0; todo &= todo - 1) {
-        const int k = std::countr_zero(todo);
-        const auto lane = static_cast<size_t>(k);
-        const AttackStep a =
-            steady_attack_step(x.state[k], x.level[k], x.keyon[k] != 0, x.attack_max[lane],
-                               steps[x.rate_keys[lane][kAttack]]);
-        next_state[k] = static_cast<int16_t>(a.state);
-        next_level[k] = static_cast<int16_t>(a.level);
-        mute[k] = static_cast<int16_t>(a.mute ? -1 : 0);
-        edge[k] = static_cast<int16_t>(a.key_on_edge ? -1 : 0);
+    // A slot in attack or keyed on from release: the general rule of steady_attack_step, in
+    // lanes (its step mask is the attack rate's, which `mask` holds for a slot in attack; one
+    // keyed on from release takes no step).
+    const H attack = x.state == kAttackLane;
+    const H key_on = x.keyon & (x.state == kReleaseLane);
+    const H special = active & (attack | key_on);
+    if (lane_bits(special) != 0) {
+        const H zero = x.level == 0;
+        const H a_state = key_on    ? H{} + kAttackLane
+                          : x.keyon ? (zero ? H{} + kDecayLane : H{} + kAttackLane)
+                                    : H{} + kReleaseLane;
+        const H exponential = attack & x.keyon & ~x.attack_max_lane & ~zero;
+        const H a_mute = ~attack & ((x.level & 0x1f8) == 0x1f8) & ~key_on;
+        const H a_base = a_mute ? H{} + 0x1ff : ((key_on & x.attack_max_lane) ? H{} : x.level);
+        const H add = exponential ? ~x.level >> 1 : H{};  // negative: the attack closes in
+        const H delta = ((mask & 1) != 0 ? add >> 2 : H{}) | ((mask & 2) != 0 ? add >> 1 : H{}) |
+                        ((mask & 4) != 0 ? add : H{});
+        next_state = special ? a_state : next_state;
+        next_level = special ? (a_base + delta) & 0x1ff : next_level;
+        mute = special ? a_mute : mute;
+        edge = special & key_on;
     }
     x.level = active ? next_level : x.level;
     const H changed = active & (next_state != x.state);
@@ -208,23 +225,70 @@ struct Stretch {
 // between.
 struct ActiveLanes {
     H first, last, used;
-    VOXAR_LANES const H& at(size_t i, size_t n) const {
-        return i == 0 ? first : i == n ? last : used;
-    }
 };
+
+// Whether no lane of a side moves its envelope in the stretch, whose step masks OR-ed over all
+// its frames are `any_steps`: none in attack or keyed on from release, none changing state
+// (a key let go, a decay reaching its sustain level), and each at the bottom (the silent
+// clamp keeps 511 there) or at a rate that steps in none of the frames. Then none does in any
+// frame: their levels and states are those the check saw throughout.
+VOXAR_LANES bool frozen(const Side& x, const uint8_t* any_steps) {
+    const H silent = x.level >= 0x1f8;
+    const H hold = (x.state == kDecayLane) & ((x.level >> 4) == x.sustain);
+    const H next_state = x.keyon ? (hold ? H{} + kSustainLane : x.state) : H{} + kReleaseLane;
+    const H special = (x.state == kAttackLane) | (x.keyon & (x.state == kReleaseLane));
+    const H level_moves = silent ? x.level != 0x1ff : step_masks(x, any_steps) != 0;
+    return lane_bits(special | (next_state != x.state) | level_moves) == 0;
+}
 
 // The envelopes of one side through the stretch.
 // `level_before_last` and `state_before_last` get the lanes as frame n finds them.
 [[gnu::target("avx2")]] void envelope_pass(Side& x, const Frames& f, size_t n,
                                            const ActiveLanes& active, H* att, H* mute, H* edge,
-                                           H& level_before_last, H& state_before_last) {
+                                           H& level_before_last, H& state_before_last,
+                                           const uint8_t* any_steps) {
+    if (frozen(x, any_steps)) {
+        // Only the tremolo moves the output attenuation.
+        const H silent = x.level >= 0x1f8;
+        for (size_t i = 0; i <= n; ++i) {
+            const H base = x.ksl_tl + ((H{} + f.tremolo[i]) & x.am);
+            const H total = x.level + (base & 0x1ff);
+            att[i] = ((base | total) & 0x200) != 0 ? H{} + 0x1ff : total;
+            mute[i] = silent;
+            edge[i] = H{};
+        }
+        level_before_last = x.level;
+        state_before_last = x.state;
+        return;
+    }
     Side local = x;  // the stores below are of the same vector type as its members
-    for (size_t i = 0; i < n; ++i)
-        envelopes(local, active.at(i, n), f.steps[i], f.tremolo[i], att[i], mute[i], edge[i]);
+    envelopes(local, active.first, f.steps[0], f.tremolo[0], att[0], mute[0], edge[0]);
+    for (size_t i = 1; i < n; ++i)
+        envelopes(local, active.used, f.steps[i], f.tremolo[i], att[i], mute[i], edge[i]);
     level_before_last = local.level;
     state_before_last = local.state;
     envelopes(local, active.last, f.steps[n], f.tremolo[n], att[n], mute[n], edge[n]);
     x = local;
+}
+
+// Frame i of phase_pass.
+template <size_t kLatchLane>
+VOXAR_LANES void phase_frame(Side& x, const H& active, const Frames& f, size_t i, const H* edge,
+                             H* in, std::array<uint32_t, kLongestBlock + 1>& lane_latched) {
+    lane_latched[i] = static_cast<uint32_t>(kLatchLane < 8 ? x.phase_lo[kLatchLane % 8]
+                                                           : x.phase_hi[kLatchLane % 8]);
+    phases(x, active, i >= f.vibrato_step, edge[i], in[i]);
+}
+
+// Frame i of phase_pass where every lane runs and none restarts.
+template <size_t kLatchLane>
+VOXAR_LANES void plain_phase(Side& x, const D& inc_lo, const D& inc_hi, size_t i, H* in,
+                             std::array<uint32_t, kLongestBlock + 1>& lane_latched) {
+    lane_latched[i] = static_cast<uint32_t>(kLatchLane < 8 ? x.phase_lo[kLatchLane % 8]
+                                                           : x.phase_hi[kLatchLane % 8]);
+    narrow((x.phase_lo >> 9) & 1023, (x.phase_hi >> 9) & 1023, in[i]);
+    x.phase_lo = (x.phase_lo + inc_lo) & 0x7ffff;
+    x.phase_hi = (x.phase_hi + inc_hi) & 0x7ffff;
 }
 
 // The phases of one side through the stretch; `lane_latched` gets that lane's phase before
@@ -234,11 +298,25 @@ template <size_t kLatchLane>
                                         const ActiveLanes& active, const H* edge, H* in,
                                         std::array<uint32_t, kLongestBlock + 1>& lane_latched) {
     Side local = x;
-    for (size_t i = 0; i <= n; ++i) {
-        lane_latched[i] = static_cast<uint32_t>(kLatchLane < 8 ? local.phase_lo[kLatchLane % 8]
-                                                               : local.phase_hi[kLatchLane % 8]);
-        phases(local, active.at(i, n), i >= f.vibrato_step, edge[i], in[i]);
+    phase_frame<kLatchLane>(local, active.first, f, 0, edge, in, lane_latched);
+    H edges{};
+    for (size_t i = 1; i < n; ++i)
+        edges |= edge[i];
+    if (lane_bits(edges != 0) == 0) {
+        // No phase restarts between the first frame and the last, and every lane runs (the
+        // padding steps by 0): the plain step, before the vibrato position moves and from it.
+        const size_t split = std::clamp<size_t>(f.vibrato_step, 1, n);
+        for (size_t i = 1; i < split; ++i)
+            plain_phase<kLatchLane>(local, local.increment_lo, local.increment_hi, i, in,
+                                    lane_latched);
+        for (size_t i = split; i < n; ++i)
+            plain_phase<kLatchLane>(local, local.increment_after_lo, local.increment_after_hi, i,
+                                    in, lane_latched);
+    } else {
+        for (size_t i = 1; i < n; ++i)
+            phase_frame<kLatchLane>(local, active.used, f, i, edge, in, lane_latched);
     }
+    phase_frame<kLatchLane>(local, active.last, f, n, edge, in, lane_latched);
     x = local;
 }
 
@@ -246,7 +324,6 @@ template <size_t kLatchLane>
 // nine independent channels keep the core busy where one feedback chain would not.
 struct Channels {
     std::array<int32_t, kUsed> last{}, prev{};              // feedback history, sign-extended
-    std::array<int32_t, kUsed> modulation{};                // each carrier's phase modulation
     std::array<int32_t, kUsed> fb_mult{}, first_fb_mult{};  // 2^(7 + level), 0 for none
     std::array<int32_t, kUsed> modulation_mask{};           // 1023, or 0: additive or a drum
     std::array<int32_t, kUsed> mod_out{};  // -1 where the modulator counts in the sum
@@ -258,6 +335,10 @@ struct Channels {
     // sign of its phase input alone (the attenuation shifts the whole magnitude out), and the
     // carrier matters only for the pipe registers at the stretch's end.
     uint32_t idle = 0;
+    // The idle channels whose modulator skips the frames and is worked out afterwards from its
+    // phase inputs alone (idle_modulator): all but the drums of rhythm mode, where there are at
+    // least kFewIdle of them, else none.
+    uint32_t idle_later = 0;
 };
 
 // The lanes of one frame, from the envelope and phase passes, as 16-bit values.
@@ -268,7 +349,7 @@ struct FrameLanes {
     const int16_t* __restrict car_att;
     const int16_t* __restrict car_mute;
     const int16_t* __restrict car_in;
-    int16_t* __restrict modulation;  // out: each carrier's phase modulation
+    int16_t* __restrict out;  // out: each modulator's output
 };
 
 // A lane vector as its 16 values.
@@ -280,65 +361,110 @@ VOXAR_LANES int16_t* values(H& v) {
 }
 
 // Modulator k of a frame: its own feedback (the history's sum times the multiplier, high half:
-// the sum shifted right by 9 - level), output into `sum`, history and modulation.
+// the sum shifted right by 9 - level), its output and history. What the output adds to the sum
+// and the carrier's modulation are worked out from the outputs of all frames afterwards.
 template <size_t k, bool rhythm, bool first>
-VOXAR_LANES void modulator(Channels& ch, const FrameLanes& f, const uint16_t* magnitude,
-                           int32_t& sum) {
+VOXAR_LANES void modulator(Channels& ch, const FrameLanes& f, const uint16_t* magnitude) {
     constexpr bool drum = rhythm && (k == 7 || k == 8);  // hi-hat and tom
     const int32_t mult = first ? ch.first_fb_mult[k] : ch.fb_mult[k];
     const auto fb = static_cast<uint32_t>(((ch.last[k] + ch.prev[k]) * mult) >> 16) & 1023;
     const uint16_t e = ch.mod_wave[k][(static_cast<uint32_t>(f.mod_in[k]) + fb) & 1023];
     const int32_t sign = -static_cast<int32_t>(e >> 15);
-    const int32_t v =
-        (ch.idle >> k) & 1
-            ? sign
-            : magnitude[(e & 4095u) + (static_cast<uint32_t>(f.mod_att[k]) << 3)] ^ sign;
+    // An idle channel's attenuation shifts the whole magnitude out: the sign alone is left.
+    const int32_t v = magnitude[(e & 4095u) + (static_cast<uint32_t>(f.mod_att[k]) << 3)] ^ sign;
     ch.mod_entry[k] = e;
     if constexpr (!drum) {
         ch.prev[k] = ch.last[k];
         ch.last[k] = v;
     }
-    ch.modulation[k] = v & ch.modulation_mask[k];
-    f.modulation[k] = static_cast<int16_t>(ch.modulation[k]);
-    sum += (v & ch.mod_out[k] & ~static_cast<int32_t>(f.mod_mute[k])) * (drum ? 2 : 1);
+    f.out[k] = static_cast<int16_t>(v);
 }
 
 template <size_t lo, bool rhythm, bool first, size_t... K>
-VOXAR_LANES int32_t modulators(Channels& ch, const FrameLanes& f, const uint16_t* magnitude,
-                               std::index_sequence<K...>) {
-    int32_t sum = 0;
-    (modulator<lo + K, rhythm, first>(ch, f, magnitude, sum), ...);
-    return sum;
+VOXAR_LANES void modulators(Channels& ch, const FrameLanes& f, const uint16_t* magnitude,
+                            std::index_sequence<K...>) {
+    (modulator<lo + K, rhythm, first>(ch, f, magnitude), ...);
+}
+
+// The same for the channels in `lanes` but those in idle_later, one after another: in a
+// stretch with a few idle channels, which then cost nothing here.
+template <bool rhythm>
+VOXAR_LANES void modulators_of(Channels& ch, const FrameLanes& f, const uint16_t* magnitude,
+                               uint32_t lanes, bool first) {
+    for (uint32_t todo = lanes & ~ch.idle_later; todo != 0; todo &= todo - 1) {
+        const auto k = static_cast<size_t>(std::countr_zero(todo));
+        const int32_t mult = first ? ch.first_fb_mult[k] : ch.fb_mult[k];
+        const auto fb = static_cast<uint32_t>(((ch.last[k] + ch.prev[k]) * mult) >> 16) & 1023;
+        const uint16_t e = ch.mod_wave[k][(static_cast<uint32_t>(f.mod_in[k]) + fb) & 1023];
+        const int32_t sign = -static_cast<int32_t>(e >> 15);
+        const int32_t v =
+            magnitude[(e & 4095u) + (static_cast<uint32_t>(f.mod_att[k]) << 3)] ^ sign;
+        ch.mod_entry[k] = e;
+        if (!rhythm || k < 7) {  // the hi-hat and tom keep no history
+            ch.prev[k] = ch.last[k];
+            ch.last[k] = v;
+        }
+        f.out[k] = static_cast<int16_t>(v);
+    }
 }
 
 // The modulators of frame i of n: frame 0 has none of slots 0-4 (their frame 0 ran in the last
-// stretch), frame n only them. Returns what they add to the frame's sum.
-template <bool rhythm>
-VOXAR_LANES int32_t modulator_stage(Channels& ch, const FrameLanes& f, const uint16_t* magnitude,
-                                    size_t i, size_t n) {
-    if (i == 0) return modulators<3, rhythm, true>(ch, f, magnitude, std::make_index_sequence<6>{});
-    if (i < n) return modulators<0, rhythm, false>(ch, f, magnitude, std::make_index_sequence<9>{});
-    return modulators<0, rhythm, false>(ch, f, magnitude, std::make_index_sequence<3>{});
+// stretch), frame n only them. With `skips`, the channels in idle_later are left out.
+template <bool rhythm, bool skips>
+VOXAR_LANES void modulator_stage(Channels& ch, const FrameLanes& f, const uint16_t* magnitude,
+                                 size_t i, size_t n) {
+    if constexpr (skips) {
+        modulators_of<rhythm>(ch, f, magnitude, i == 0 ? 0x1f8u : i < n ? 0x1ffu : 0x7u, i == 0);
+    } else if (i == 0) {
+        modulators<3, rhythm, true>(ch, f, magnitude, std::make_index_sequence<6>{});
+    } else if (i < n) {
+        modulators<0, rhythm, false>(ch, f, magnitude, std::make_index_sequence<9>{});
+    } else {
+        modulators<0, rhythm, false>(ch, f, magnitude, std::make_index_sequence<3>{});
+    }
 }
 
-// The carriers of a frame, from their phase inputs plus modulation (`in`), attenuation and the
-// waveform tables: `value` gets the outputs, `entry` the table entries (for the pipe). Lanes
-// in `skip` (idle channels) are left out.
-VOXAR_LANES void carrier_stage(const H& in, const int16_t* __restrict att,
-                               const std::array<const uint16_t*, kUsed>& wave,
-                               const uint16_t* magnitude, uint32_t skip, int16_t* __restrict value,
-                               uint16_t* __restrict entry) {
-    alignas(32) std::array<uint16_t, 16> ph;
-    const H masked = in & 1023;
-    std::memcpy(ph.data(), &masked, sizeof masked);  // one wide store, read back narrow
-    for (size_t k = 0; k < kUsed; ++k) {
-        if ((skip >> k) & 1) continue;
-        const uint16_t e = wave[k][ph[k]];
-        entry[k] = e;
-        value[k] =
-            static_cast<int16_t>(magnitude[(e & 4095u) + (static_cast<uint32_t>(att[k]) << 3)] ^
-                                 -static_cast<int32_t>(e >> 15));
+// The modulator of an idle channel k through its frames a..b, after the frames ran without it.
+// Its output is gated off: only the sign of the waveform at its phase input is left (0 or -1),
+// and that is all its feedback history holds, so the feedback adds 0 or 1023 (one step back)
+// to the phase input. The history therefore matters only in a frame where the waveform's sign
+// at the phase input differs from the one a step before (phase 0 or 512 of a sine); from two
+// frames in a row where it does not, the history is known whatever came before. The chain runs
+// from the last such pair (or from frame a with the history the stretch began with) to frame b:
+// the history, the modulation of the frames the carriers still look at, the last table entry.
+VOXAR_LANES void idle_modulator(Channels& ch, size_t k, const std::array<H, kLongestBlock + 1>& in,
+                                std::array<H, kLongestBlock + 1>& modulation, size_t a, size_t b) {
+    const uint16_t* wave = ch.mod_wave[k];
+    const auto mult_at = [&ch, k](size_t i) {
+        return i == 0 ? ch.first_fb_mult[k] : ch.fb_mult[k];
+    };
+    const auto input = [&in, k](size_t i) { return static_cast<uint32_t>(in[i][k]) & 1023; };
+    const auto free = [&](size_t i) {
+        const uint32_t x = input(i);
+        return mult_at(i) == 0 || ((wave[x] ^ wave[(x + 1023) & 1023]) >> 15) == 0;
+    };
+    size_t from = a;
+    int32_t last = ch.last[k], prev = ch.prev[k];
+    bool later_free = free(b);
+    for (size_t j = b; j > a; --j) {
+        const bool here_free = free(j - 1);
+        if (here_free && later_free) {
+            from = j - 1;  // frames j-1 and j do not read the history
+            break;
+        }
+        later_free = here_free;
     }
+    uint16_t e = ch.mod_entry[k];
+    for (size_t i = from; i <= b; ++i) {
+        const auto fb = static_cast<uint32_t>(((last + prev) * mult_at(i)) >> 16) & 1023;
+        e = wave[(input(i) + fb) & 1023];
+        prev = last;
+        last = -static_cast<int32_t>(e >> 15);
+        modulation[i][k] = static_cast<int16_t>(last & ch.modulation_mask[k]);
+    }
+    ch.mod_entry[k] = e;
+    ch.last[k] = last;
+    ch.prev[k] = prev;
 }
 
 // The sum of the sixteen lanes, in 32 bits.
@@ -348,6 +474,58 @@ VOXAR_LANES int32_t sum_of(const H& v) {
     t = _mm_add_epi32(t, _mm_shuffle_epi32(t, 0x4e));
     t = _mm_add_epi32(t, _mm_shuffle_epi32(t, 0xb1));
     return _mm_cvtsi128_si32(t);
+}
+
+// The carriers of a frame, from their phase inputs plus modulation (`in`), attenuation and the
+// waveform tables: `value` gets the outputs, `entry` the table entries (for the pipe). Lanes
+// in `skip` (idle channels) are left out where `kSkips`; `entry` is written where `kEntries`.
+template <bool kSkips, bool kEntries>
+VOXAR_LANES void carrier_stage(const H& in, const H& att,
+                               const std::array<const uint16_t*, kUsed>& wave,
+                               const uint16_t* magnitude, uint32_t skip, int16_t* __restrict value,
+                               uint16_t* __restrict entry) {
+    alignas(32) std::array<uint16_t, 16> ph, att8;
+    const H masked = in & 1023;
+    const H shifted = att << 3;                      // attenuation in log-sine units
+    std::memcpy(ph.data(), &masked, sizeof masked);  // one wide store, read back narrow
+    std::memcpy(att8.data(), &shifted, sizeof shifted);
+    const auto one = [&](size_t k) {
+        uint32_t e = wave[k][ph[k]];
+        // Kept a scalar in a register: the compiler otherwise pairs the lanes' entries through
+        // narrow stores read back wide, and each such read waits for the stores.
+        asm("" : "+r"(e));
+        if (kEntries) entry[k] = static_cast<uint16_t>(e);
+        value[k] =
+            static_cast<int16_t>(magnitude[(e & 4095u) + att8[k]] ^ -static_cast<int32_t>(e >> 15));
+    };
+    if constexpr (kSkips) {
+        for (uint32_t todo = ~skip & 0x1ffu; todo != 0; todo &= todo - 1)
+            one(static_cast<size_t>(std::countr_zero(todo)));
+    } else {
+        for (size_t k = 0; k < kUsed; ++k)
+            one(k);
+    }
+}
+
+// What the carriers of a frame add to its sum and the next one's (slots 15-17). Read a few
+// frames after they were written lane by lane: a wide load right after narrow stores to the
+// same place waits for them to reach the cache.
+constexpr size_t kSumLag = 2;
+VOXAR_LANES void carrier_sums(const H& value, const H& mute, const H& active, const H& now_lanes,
+                              const H& weight, int32_t* sums) {
+    H add = (active & ~mute) ? value : H{};
+    add += weight & add;
+    sums[0] += sum_of(now_lanes & add);
+    sums[1] += sum_of(~now_lanes & add);
+}
+
+// The carriers of a frame into `value` (0 in the lanes left out).
+template <bool kSkips, bool kEntries>
+VOXAR_LANES void carrier_frame(const H& in, const H& att, const Channels& ch,
+                               const uint16_t* magnitude, uint32_t skip, H& value,
+                               uint16_t* entry) {
+    value = H{};
+    carrier_stage<kSkips, kEntries>(in, att, ch.car_wave, magnitude, skip, values(value), entry);
 }
 
 [[gnu::target("avx2")]] void lanes(Opl2State& s, const SteadyPlan& p, const Tables& tab,
@@ -372,7 +550,6 @@ VOXAR_LANES int32_t sum_of(const H& v) {
         ch.last[k] = sign_extend13(s.fb_last[k]);
         ch.prev[k] = sign_extend13(s.fb_prev[k]);
     }
-    ch.modulation[2] = s.op_mod;  // channel 2's carrier in frame 0: from the last stretch
     for (size_t k = 0; k < kUsed; ++k) {
         const size_t j = kModulatorSlot[k];
         bool idle = true;
@@ -380,6 +557,12 @@ VOXAR_LANES int32_t sum_of(const H& v) {
             idle &= !p.keyon[slot] && s.eg_state[slot] == kRelease && s.eg_level[slot] == 0x1ff;
         ch.idle |= (idle ? 1u : 0u) << k;
     }
+    // Left out of the frames only where there are a few: one after another, the channels that
+    // run cost more than all nine unrolled. Run in full, an idle channel's output is the sign
+    // alone all the same (its attenuation shifts the whole magnitude out).
+    const uint32_t later = ch.idle & (rhythm ? 0x3fu : 0x1ffu);
+    ch.idle_later = std::popcount(later) >= kFewIdle ? later : 0;
+    const bool skip_idle_carriers = std::popcount(ch.idle) >= kFewIdle;
     H lane{};
     for (size_t k = 0; k < 16; ++k)
         lane[k] = static_cast<int16_t>(k);
@@ -392,10 +575,23 @@ VOXAR_LANES int32_t sum_of(const H& v) {
     Stretch st;
     std::array<uint32_t, kLongestBlock + 1> hh_phase, tc_phase;
     H level_before_last, state_before_last;
+    // The step masks of every rate key OR-ed over the stretch's frames.
+    alignas(32) std::array<uint8_t, 64> any_steps;
+    {
+        __m256i low = _mm256_setzero_si256(), high = _mm256_setzero_si256();
+        for (size_t i = 0; i <= n; ++i) {
+            low = _mm256_or_si256(low,
+                                  _mm256_loadu_si256(reinterpret_cast<const __m256i*>(f.steps[i])));
+            high = _mm256_or_si256(
+                high, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(f.steps[i] + 32)));
+        }
+        _mm256_store_si256(reinterpret_cast<__m256i*>(any_steps.data()), low);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(any_steps.data() + 32), high);
+    }
     envelope_pass(m, f, n, mod_active, st.mod_att.data(), st.mod_mute.data(), st.mod_edge.data(),
-                  level_before_last, state_before_last);
+                  level_before_last, state_before_last, any_steps.data());
     envelope_pass(c, f, n, car_active, st.car_att.data(), st.car_mute.data(), st.car_edge.data(),
-                  level_before_last, state_before_last);
+                  level_before_last, state_before_last, any_steps.data());
     // Kept for a BDh or 08h write to run slot 4's last cycle again.
     s.slot4_eg_state = static_cast<uint8_t>(state_before_last[1]);
     s.slot4_eg_level = static_cast<uint16_t>(level_before_last[1]);
@@ -404,10 +600,10 @@ VOXAR_LANES int32_t sum_of(const H& v) {
     // The hi-hat bits are latched at slot cycle 13 of every frame, the cymbal's at 17 in rhythm
     // mode, both from the phase before its step.
     uint32_t hh_bits = s.hh_bits, tc_bits = s.tc_bits;
-    for (size_t i = 0; i < n; ++i) {
+    if (!rhythm) hh_bits = hi_hat_bits(hh_phase[n - 1]);  // only the last latch is left
+    for (size_t i = 0; rhythm && i < n; ++i) {
         const uint32_t tc_before = tc_bits;
         hh_bits = hi_hat_bits(hh_phase[i]);
-        if (!rhythm) continue;
         tc_bits = cymbal_bits(tc_phase[i]);
         // Hi-hat, snare and cymbal: phase bits of two slots mixed with the noise bit of their
         // slot cycle (bit 22 after the steps since cycle 5).
@@ -421,32 +617,80 @@ VOXAR_LANES int32_t sum_of(const H& v) {
     }
 
     const uint16_t* magnitudes = tab.magnitude.data();
-    // Modulators frame by frame (their feedback runs from one to the next), each frame's
-    // modulation kept for the carriers.
-    std::array<H, kLongestBlock + 1> modulation{};
-    modulation[0][2] = static_cast<int16_t>(s.op_mod);  // channel 2's carrier in frame 0
+    // Modulators frame by frame (their feedback runs from one to the next); the lanes a frame
+    // does not run stay 0.
+    std::array<H, kLongestBlock + 1> outputs{};
     for (size_t i = 0; i <= n; ++i) {
         const FrameLanes fl{values(st.mod_att[i]), values(st.mod_mute[i]), values(st.mod_in[i]),
                             values(st.car_att[i]), values(st.car_mute[i]), values(st.car_in[i]),
-                            values(modulation[i])};
-        sums[i] += rhythm ? modulator_stage<true>(ch, fl, magnitudes, i, n)
-                          : modulator_stage<false>(ch, fl, magnitudes, i, n);
+                            values(outputs[i])};
+        if (ch.idle_later != 0) {
+            if (rhythm)
+                modulator_stage<true, true>(ch, fl, magnitudes, i, n);
+            else
+                modulator_stage<false, true>(ch, fl, magnitudes, i, n);
+        } else {
+            if (rhythm)
+                modulator_stage<true, false>(ch, fl, magnitudes, i, n);
+            else
+                modulator_stage<false, false>(ch, fl, magnitudes, i, n);
+        }
+    }
+    // What the modulators add to each frame's sum (additive channels; in rhythm mode the hi-hat
+    // and tom count twice, the bass drum's modulator not at all) and each carrier's modulation.
+    H mod_out{}, modulation_mask{};
+    for (size_t k = 0; k < kUsed; ++k) {
+        mod_out[k] = static_cast<int16_t>(ch.mod_out[k]);
+        modulation_mask[k] = static_cast<int16_t>(ch.modulation_mask[k]);
+    }
+    const H drum_weight = rhythm ? ((lane == 7) | (lane == 8)) : H{};
+    std::array<H, kLongestBlock + 1> modulation;
+    for (size_t i = 0; i <= n; ++i) {
+        H add = outputs[i] & mod_out & ~st.mod_mute[i];
+        add += drum_weight & add;
+        sums[i] += sum_of(add);
+        modulation[i] = outputs[i] & modulation_mask;
+    }
+    modulation[0][2] = static_cast<int16_t>(s.op_mod);  // channel 2's carrier in frame 0
+    // The idle modulators left out above (channels 0-2 run frames 1..n, the others 0..n-1).
+    for (uint32_t todo = ch.idle_later; todo != 0; todo &= todo - 1) {
+        const auto k = static_cast<size_t>(std::countr_zero(todo));
+        idle_modulator(ch, k, st.mod_in, modulation, k < 3 ? 1 : 0, k < 3 ? n : n - 1);
     }
     // Carriers: frames 0..n-1 (channel 2's from frame 0, channels 0 and 1 from frame 1; slots
     // 15-17 count in the next frame's sum). Frames are independent here.
     const H now_lanes = lane < 6;
     const H car_weight = rhythm ? (lane >= 6) : H{};
     std::array<uint16_t, kUsed> car_entry{};
-    for (size_t i = 0; i < n; ++i) {
-        H value{};
-        const uint32_t skip = (i + 1 < n ? ch.idle : 0) | (i == 0 ? 3u : 0u);
-        carrier_stage(st.car_in[i] + modulation[i], values(st.car_att[i]), ch.car_wave, magnitudes,
-                      skip, values(value), car_entry.data());
-        H add = (car_active.at(i, n) & ~st.car_mute[i]) ? value : H{};
-        add += car_weight & add;
-        sums[i] += sum_of(now_lanes & add);
-        sums[i + 1] += sum_of(~now_lanes & add);
+    std::array<H, kLongestBlock> car_values;
+    // Frame 0 leaves out carriers 3 and 4 (their frame 0 ran in the last stretch), every frame
+    // but the last the idle channels; the last one keeps its table entries for the pipe.
+    if (n == 1) {
+        carrier_frame<true, true>(st.car_in[0] + modulation[0], st.car_att[0], ch, magnitudes, 3u,
+                                  car_values[0], car_entry.data());
+    } else {
+        carrier_frame<true, false>(st.car_in[0] + modulation[0], st.car_att[0], ch, magnitudes,
+                                   3u | ch.idle, car_values[0], car_entry.data());
+        for (size_t i = 1; i + 1 < n; ++i) {
+            if (i >= kSumLag) {
+                carrier_sums(car_values[i - kSumLag], st.car_mute[i - kSumLag],
+                             i - kSumLag == 0 ? car_active.first : car_active.used, now_lanes,
+                             car_weight, &sums[i - kSumLag]);
+            }
+            if (skip_idle_carriers)
+                carrier_frame<true, false>(st.car_in[i] + modulation[i], st.car_att[i], ch,
+                                           magnitudes, ch.idle, car_values[i], car_entry.data());
+            else
+                carrier_frame<false, false>(st.car_in[i] + modulation[i], st.car_att[i], ch,
+                                            magnitudes, 0, car_values[i], car_entry.data());
+        }
+        carrier_frame<false, true>(st.car_in[n - 1] + modulation[n - 1], st.car_att[n - 1], ch,
+                                   magnitudes, 0, car_values[n - 1], car_entry.data());
     }
+    // The frames whose sums the loop left.
+    for (size_t i = n > kSumLag + 1 ? n - kSumLag - 1 : 0; i < n; ++i)
+        carrier_sums(car_values[i], st.car_mute[i], i == 0 ? car_active.first : car_active.used,
+                     now_lanes, car_weight, &sums[i]);
     // Carriers 3 and 4 of frame n: only their earlier stages, for the pipe.
     for (size_t k = 0; k < 2; ++k) {
         ch.car_input[k] = static_cast<uint32_t>(st.car_in[n][k] + modulation[n][k]);
@@ -485,7 +729,7 @@ VOXAR_LANES int32_t sum_of(const H& v) {
         s.fb_last[k] = static_cast<uint16_t>(ch.last[k] & 0x1fff);
         s.fb_prev[k] = static_cast<uint16_t>(ch.prev[k] & 0x1fff);
     }
-    s.op_mod = static_cast<uint16_t>(ch.modulation[2]);
+    s.op_mod = static_cast<uint16_t>(modulation[n][2]);
     s.hh_bits = static_cast<uint8_t>(hh_bits);
     s.tc_bits = static_cast<uint8_t>(tc_bits);
 }

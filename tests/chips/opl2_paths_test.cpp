@@ -363,6 +363,141 @@ TEST(Opl2Paths, BlocksMatchSingleSteadySamples) {
     }
 }
 
+// Some channels play while the others are released to the bottom with their key off. The
+// lanes work an idle channel's modulator out after the frames, from its phase inputs alone, and
+// run only the tremolo for a side whose envelopes cannot move in a stretch. The played channels
+// have slow envelopes (decay rates 1-4, EGT on most slots, sustain level 0 on some, AM at
+// random), so that whole stretches pass without an envelope step; the idle ones the standing or
+// creeping phases of kStillPitches with feedback, where their history feeds on itself. Between
+// calls an idle channel is keyed on again and off, or its feedback rewritten; in rhythm mode
+// some drums are keyed. Against the slot cycles (samples and whole state after every call), and
+// from each state a stretch against as many single steady samples.
+TEST(Opl2Paths, PartlyIdleChannelsMatchSlotCycles) {
+    static constexpr uint8_t kChannelOffsets[9][2] = {
+        {0, 3}, {1, 4}, {2, 5}, {8, 11}, {9, 12}, {10, 13}, {16, 19}, {17, 20}, {18, 21}};
+    constexpr uint32_t kCalls[] = {1, 2, 5, 64, 127, 128, 129, 700, 1025, 3000};
+    constexpr size_t kLengths[] = {1, 2, 3, 17, 64, 127, 128};
+    const opl2::Tables& tab = opl2::tables();
+    for (const SilentCase c :
+         {SilentCase{"melodic, shallow", false, 0x00}, SilentCase{"melodic, deep", false, 0xc0},
+          SilentCase{"rhythm, deep vibrato", true, 0x40},
+          SilentCase{"rhythm, deep tremolo", true, 0x80}}) {
+        Opl2 a, b;
+        a.write(0x01, 0x20);
+        b.write(0x01, 0x20 | kNoFastPath);
+        auto both = [&](uint8_t reg, uint8_t value) {
+            a.write(reg, value);
+            b.write(reg, value);
+        };
+        std::mt19937 rng(1316);
+        std::vector<int16_t> out_a, out_b;
+        auto run_and_compare = [&](uint32_t n, const char* phase, int round) {
+            out_a.resize(n);
+            out_b.resize(n);
+            a.generate(out_a);
+            b.generate(out_b);
+            ASSERT_EQ(out_a, out_b) << c.name << ", " << phase << " " << n << ", round " << round;
+            ASSERT_EQ(without_test(a.state()), without_test(b.state()))
+                << c.name << ", " << phase << " " << n << ", round " << round;
+        };
+        // Channels whose two slots are released to the bottom.
+        auto idle_channels = [&] {
+            const Opl2State& s = a.state();
+            uint32_t idle = 0;
+            for (int ch = 0; ch < 9; ++ch) {
+                bool down = true;
+                for (const uint8_t off : kChannelOffsets[ch]) {
+                    const int slot = off % 8 + 6 * (off / 8);
+                    down &= s.eg_state[slot] == 3 && s.eg_level[slot] == 0x1ff;
+                }
+                idle |= (down ? 1u : 0u) << ch;
+            }
+            return idle;
+        };
+        int partly = 0, stretches = 0;
+        auto stretch_as_samples = [&](int round) {
+            const Opl2State from = a.state();
+            if (!opl2::steady_blocks_available() || !opl2::steady(from)) return;
+            const size_t n = kLengths[rng() % std::size(kLengths)];
+            opl2::SteadyPlan plan_block = opl2::make_steady_plan(from, tab);
+            opl2::SteadyPlan plan_samples = plan_block;
+            Opl2State block = from, samples = from;
+            std::array<int32_t, opl2::kLongestBlock> latched{};
+            opl2::run_steady_block(block, plan_block, tab, latched.data(), n);
+            for (size_t k = 0; k < n; ++k)
+                ASSERT_EQ(latched[k], opl2::run_steady_sample(samples, plan_samples, tab))
+                    << c.name << ", round " << round << ", sample " << k << " of " << n;
+            ASSERT_EQ(block, samples) << c.name << ", round " << round << ", " << n << " samples";
+            ++stretches;
+        };
+        for (int round = 0; round < 16; ++round) {
+            // Which channels fall idle: some, never all nor none.
+            const uint32_t to_idle = 1 + rng() % 510;
+            std::array<uint8_t, 9> b0{};
+            for (uint8_t ch = 0; ch < 9; ++ch) {
+                const bool idle = (to_idle >> ch) & 1;
+                Pitch pitch{static_cast<uint32_t>(rng() & 1023),
+                            1 + static_cast<uint32_t>(rng() % 7),
+                            static_cast<uint32_t>(rng() & 15)};
+                if (idle && rng() % 3 != 0) pitch = kStillPitches[rng() % 3];
+                for (const uint8_t off : kChannelOffsets[ch]) {
+                    const auto flags =
+                        static_cast<uint8_t>((rng() & 0xc0) | (rng() % 4 ? 0x20 : 0));
+                    both(static_cast<uint8_t>(0x20 + off),
+                         static_cast<uint8_t>(flags | pitch.mult));
+                    both(static_cast<uint8_t>(0x40 + off), static_cast<uint8_t>(rng() & 0x9f));
+                    both(static_cast<uint8_t>(0x60 + off),
+                         static_cast<uint8_t>(0xf0 | (idle ? rng() & 15 : 1 + rng() % 4)));
+                    const auto sustain = static_cast<uint8_t>(rng() % 2 ? 0 : rng() & 0xf0);
+                    both(static_cast<uint8_t>(0x80 + off),
+                         static_cast<uint8_t>(sustain | (idle ? 0x0f : 1 + rng() % 3)));
+                    both(static_cast<uint8_t>(0xe0 + off),
+                         static_cast<uint8_t>(idle && rng() % 2 ? 0 : rng() & 3));
+                }
+                both(static_cast<uint8_t>(0xc0 + ch), static_cast<uint8_t>(rng() & 0x0f));
+                both(static_cast<uint8_t>(0xa0 + ch), static_cast<uint8_t>(pitch.fnum & 0xff));
+                b0[ch] = static_cast<uint8_t>((pitch.block << 2) | (pitch.fnum >> 8));
+                both(static_cast<uint8_t>(0xb0 + ch), static_cast<uint8_t>(b0[ch] | 0x20));
+            }
+            const auto drums = static_cast<uint8_t>(c.rhythm ? 0x20 | (rng() & 0x1f) : 0);
+            both(0xbd, static_cast<uint8_t>(c.depths | drums));
+            ASSERT_NO_FATAL_FAILURE(run_and_compare(1 + rng() % 64, "keyed on", round));
+            for (uint8_t ch = 0; ch < 9; ++ch)
+                if ((to_idle >> ch) & 1) {
+                    both(static_cast<uint8_t>(0xb0 + ch), b0[ch]);
+                }
+            for (int k = 0; k < 300 && (idle_channels() & to_idle) != to_idle; ++k)
+                ASSERT_NO_FATAL_FAILURE(run_and_compare(1 + rng() % 64, "releasing", round));
+            for (int k = 0; k < 12; ++k) {
+                const uint32_t idle = idle_channels();
+                partly += (idle != 0 && idle != 0x1ff) ? 1 : 0;
+                ASSERT_NO_FATAL_FAILURE(stretch_as_samples(round));
+                const auto ch = static_cast<uint8_t>(rng() % 9);
+                switch (rng() % 6) {
+                    case 0:  // a silent channel keyed on again, for a call
+                        both(static_cast<uint8_t>(0xb0 + ch), static_cast<uint8_t>(b0[ch] | 0x20));
+                        ASSERT_NO_FATAL_FAILURE(run_and_compare(1 + rng() % 200, "key-on", round));
+                        both(static_cast<uint8_t>(0xb0 + ch), b0[ch]);
+                        break;
+                    case 1:  // new feedback and connection
+                        both(static_cast<uint8_t>(0xc0 + ch), static_cast<uint8_t>(rng() & 0x0f));
+                        break;
+                    default:
+                        break;
+                }
+                const uint32_t n = kCalls[rng() % std::size(kCalls)];
+                ASSERT_NO_FATAL_FAILURE(run_and_compare(n, "partly idle", round));
+            }
+        }
+        // The idle channels must have been there beside playing ones for the test to mean
+        // anything.
+        EXPECT_GE(partly, 100) << c.name;
+        if (opl2::steady_blocks_available()) {
+            EXPECT_GE(stretches, 100) << c.name;
+        }
+    }
+}
+
 // The emulated PC renders up to every port access: one sample a call. Such calls take their
 // steady samples from a block run ahead and handed out over the calls until the next write,
 // which first brings the chip to its sample. Against the same program in whole calls between
