@@ -22,8 +22,9 @@
 
 namespace voxar::fuzz {
 
-// What the XMS driver reports: small, so that every block end is near.
-inline constexpr uint32_t kXmsKb = 1024;
+// What the XMS driver reports: small, so that every block end is near and clearing the block
+// between inputs is quick.
+inline constexpr uint32_t kXmsKb = 320;
 // The program keeps 64 KB of the free extended memory back; the block is the rest.
 inline constexpr uint16_t kBlockKb = kXmsKb - 64;
 inline constexpr uint32_t kSong = pc::Memory::kExtendedBase;
