@@ -57,6 +57,8 @@ class FuzzMachine {
   public:
     FuzzMachine() : pc_(Config(folder_)) {
         pc_.cpu().load_flat_segment_limits();
+        // Nothing takes the chips' samples: kept, they would pile up over the inputs.
+        pc_.sound().set_keep_samples(false);
         // A fault the machine refuses (an access outside memory, a service misused) means a
         // loader went where no file may lead it: a finding, stopped where it happened.
         pc_.set_error_sink([](uint16_t number) {
