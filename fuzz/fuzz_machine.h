@@ -103,6 +103,10 @@ class FuzzMachine {
         pc::PcConfig config;
         config.xms_free_kb = kXmsKb;
         config.host_current_directory = folder.path().string();
+        // The picture loader opens the program's own executable through its path: drive D: is
+        // the same scratch folder, so an input written there is the executable.
+        config.drives['D'] = folder.path().string();
+        config.program_path = "D:\\VOXAR2_4.EXE";
         return config;
     }
 
