@@ -16,12 +16,9 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
-exec 3>&-
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-export DISPLAY=":$(tr -d '[:space:]' <"$work/display")"
+# The end-to-end tests' X server start-up.
+source "$(dirname "$0")/../../tests/e2e/xvfb_display.sh"
+start_xvfb
 export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null
 # Xvfb has no GPU: its OpenGL is llvmpipe, which spends a thread per core on every present. SDL's
 # own software renderer on a plain X image stands in for what a GPU makes cheap.

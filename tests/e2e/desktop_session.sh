@@ -38,21 +38,8 @@ fail() {
 }
 
 # --- the display ---------------------------------------------------------------------------
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-exec 3>&-
-for _ in $(seq 100); do
-    [ -s "$work/display" ] && break
-    kill -0 "$xvfb_pid" 2>/dev/null || break
-    sleep 0.1
-done
-if [ ! -s "$work/display" ]; then
-    echo "e2e: Xvfb cannot start here, skipped"
-    cat "$work/xvfb.log"
-    exit 77
-fi
-export DISPLAY=":$(tr -d '[:space:]' <"$work/display")"
+source "$(dirname "$0")/xvfb_display.sh"
+start_xvfb
 
 # --- steps ---------------------------------------------------------------------------------
 headless_script="$work/reference.txt"

@@ -14,10 +14,6 @@ namespace {
 constexpr std::chrono::microseconds kFramePeriod{14268};
 // The least the ring keeps beyond the device's buffer, for the work at a wake-up.
 constexpr std::chrono::microseconds kUnderrunMargin{2000};
-// The audio device counts as stopped when its callback has not run for this long.
-constexpr std::chrono::milliseconds kAudioSilentLimit{250};
-// No single sleep longer than a few frames: keys keep flowing even if the estimate is off.
-constexpr std::chrono::milliseconds kLongestSleep{50};
 
 }  // namespace
 
@@ -29,13 +25,10 @@ PlayerFrontend::PlayerFrontend(pc::Pc& pc, KeySource keys, int audio_latency_ms,
     if (!audio_) std::fprintf(stderr, "%s: no sound: %s\n", program_name.c_str(), error.c_str());
     pc_.sound().set_keep_samples(audio_ != nullptr);
     if (!audio_) return;
-    AudioStats s = audio_->stats();
-    std::chrono::microseconds device_buffer{static_cast<int64_t>(s.device_buffer_samples) *
-                                            1'000'000 / s.device_rate_hz};
-    audio_target_ = std::max(
+    pacing_.set_target(std::max(
         std::chrono::microseconds(std::chrono::milliseconds(audio_latency_ms)) - kFramePeriod,
-        device_buffer + kUnderrunMargin);
-    audio_->set_resume_level(audio_target_);
+        DeviceBufferTime(*audio_) + kUnderrunMargin));
+    audio_->set_resume_level(pacing_.target());
 }
 
 PlayerFrontend::~PlayerFrontend() = default;
@@ -44,7 +37,7 @@ void PlayerFrontend::on_retrace(uint64_t) {
     for (const pc::KeyPress& key : keys_())
         pc_.keyboard().queue_key(key);
     push_audio();
-    pace();
+    pacing_.pace(audio_.get(), pc_.now());
 }
 
 void PlayerFrontend::on_text(pc::TextStream stream, std::string_view text) {
@@ -65,22 +58,6 @@ void PlayerFrontend::push_audio() {
     pc_.sound().render_to(pc_.now());
     std::vector<float> samples = MixForOutput(pc_.sound().take_samples());
     audio_->push(samples);
-}
-
-void PlayerFrontend::pace() {
-    Pacer::Clock::time_point now = Pacer::Clock::now();
-    // A held device starts at the push that brings the ring to its level: run on until then.
-    if (audio_ && !audio_->playing()) return;
-    if (audio_ && audio_->since_last_callback(now) < kAudioSilentLimit) {
-        auto ahead = audio_->latency(now);
-        wall_pacer_ = Pacer{};
-        if (ahead > audio_target_)
-            std::this_thread::sleep_for(
-                std::min<std::chrono::microseconds>(ahead - audio_target_, kLongestSleep));
-        return;
-    }
-    Pacer::Clock::time_point wake = wall_pacer_.wake_time(pc_.now(), now);
-    if (wake > now) std::this_thread::sleep_until(std::min(wake, now + kLongestSleep));
 }
 
 }  // namespace voxar::host::sdl

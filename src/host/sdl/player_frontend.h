@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "host/host_frontend.h"
-#include "host/pacer.h"
 #include "host/sdl/audio_output.h"
+#include "host/sdl/audio_pacing.h"
 #include "pc/bios_keyboard.h"
 #include "pc/pc.h"
 
@@ -36,13 +36,11 @@ class PlayerFrontend final : public HostFrontend {
 
   private:
     void push_audio();
-    void pace();
 
     pc::Pc& pc_;
     KeySource keys_;
     std::unique_ptr<AudioOutput> audio_;
-    std::chrono::microseconds audio_target_{0};
-    Pacer wall_pacer_;
+    AudioPacing pacing_;
 };
 
 }  // namespace voxar::host::sdl

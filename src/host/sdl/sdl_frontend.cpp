@@ -26,10 +26,6 @@ constexpr std::chrono::microseconds kFramePeriod{14268};
 constexpr std::chrono::microseconds kLatencyMargin{5000};
 // The least the ring keeps beyond the device's buffer, for the emulation's work at a wake-up.
 constexpr std::chrono::microseconds kUnderrunMargin{2000};
-// The audio device counts as stopped when its callback has not run for this long.
-constexpr std::chrono::milliseconds kAudioSilentLimit{250};
-// No single sleep longer than a few frames: events keep flowing even if the estimate is off.
-constexpr std::chrono::milliseconds kLongestSleep{50};
 
 }  // namespace
 
@@ -63,14 +59,11 @@ SdlFrontend::SdlFrontend(pc::Pc& pc, const SdlSettings& settings, std::string ti
         // The newest sample written is heard `target` later; the key that caused it waited up to a
         // frame for the next retrace before that.
         std::chrono::microseconds budget = std::chrono::milliseconds(settings_.audio_latency_ms);
-        AudioStats s = audio_->stats();
-        std::chrono::microseconds device_buffer{static_cast<int64_t>(s.device_buffer_samples) *
-                                                1'000'000 / s.device_rate_hz};
-        audio_target_ =
-            std::max(budget - kFramePeriod - kLatencyMargin, device_buffer + kUnderrunMargin);
+        pacing_.set_target(std::max(budget - kFramePeriod - kLatencyMargin,
+                                    DeviceBufferTime(*audio_) + kUnderrunMargin));
         // A held device starts a frame above the target: the first frames after a stall (the
         // first presents of a new window are slow) must not find the ring at its low mark.
-        audio_->set_resume_level(audio_target_ + kFramePeriod);
+        audio_->set_resume_level(pacing_.target() + kFramePeriod);
     }
     SDL_StartTextInput();
 }
@@ -95,7 +88,7 @@ void SdlFrontend::on_retrace(uint64_t) {
     repeat_held_key();
     push_audio();
     present_if_changed();
-    pace();
+    pacing_.pace(audio_.get(), pc_.now());
 }
 
 void SdlFrontend::on_video_mode(uint8_t mode) {
@@ -299,25 +292,6 @@ void SdlFrontend::present_if_changed() {
 
 void SdlFrontend::hold_audio() {
     if (audio_) audio_->hold();
-}
-
-void SdlFrontend::pace() {
-    Clock::time_point now = Clock::now();
-    // A held device starts at the push that brings the ring to its level: run on until then.
-    if (audio_ && !audio_->playing()) return;
-    if (audio_ && audio_->since_last_callback(now) < kAudioSilentLimit) {
-        // The device's consumption is the clock: sleep until the newest sample is no further
-        // ahead of the listener than the target. An underrun leaves nothing ahead, so the
-        // emulation runs on at once without catching up on what it missed.
-        auto ahead = audio_->latency(now);
-        wall_pacer_ = Pacer{};
-        if (ahead > audio_target_)
-            std::this_thread::sleep_for(
-                std::min<std::chrono::microseconds>(ahead - audio_target_, kLongestSleep));
-        return;
-    }
-    Clock::time_point wake = wall_pacer_.wake_time(pc_.now(), now);
-    if (wake > now) std::this_thread::sleep_until(std::min(wake, now + kLongestSleep));
 }
 
 }  // namespace voxar::host::sdl

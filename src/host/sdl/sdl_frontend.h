@@ -14,8 +14,8 @@
 #include <string>
 
 #include "host/host_frontend.h"
-#include "host/pacer.h"
 #include "host/sdl/audio_output.h"
+#include "host/sdl/audio_pacing.h"
 #include "host/sdl/screen_window.h"
 #include "host/sdl/typematic_repeat.h"
 #include "pc/pc.h"
@@ -67,7 +67,6 @@ class SdlFrontend final : public HostFrontend {
     void repeat_held_key();
     void push_audio();
     void present_if_changed();
-    void pace();
     void hold_audio();
 
     pc::Pc& pc_;
@@ -75,9 +74,8 @@ class SdlFrontend final : public HostFrontend {
     std::string title_;
     std::unique_ptr<AudioOutput> audio_;
     std::unique_ptr<ScreenWindow> window_;
-    Pacer wall_pacer_;
+    AudioPacing pacing_;
     TypematicRepeat repeat_;
-    std::chrono::microseconds audio_target_{0};
 
     // Text input follows its key-down event: which key typed it, or that it is to be ignored.
     int text_key_ = -1;
