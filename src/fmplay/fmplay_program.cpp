@@ -7,6 +7,7 @@
 #include "fmplay/buffer_song_memory.h"
 #include "fmplay/dos_calls.h"
 #include "fmplay/layout.h"
+#include "fmplay/play_position_hook.h"
 #include "fmplay/song_header.h"
 #include "player/player.h"
 
@@ -79,6 +80,8 @@ void RunFmplay(pc::Machine& machine) {
     {
         player::Player engine(machine.cpu(), song,
                               {.TicksPerRowAtStart = 4, .ReprogramTimerEveryTick = true});
+        // The song area starts the buffer, and its name the song area.
+        const InstalledPlayPositionHook hook(machine, engine, {kBufferSegment, 0});
         constexpr uint16_t kDelayModeWaits = 0;
         engine.StartFmPlayer(header.PatternArea(), kSongAddress, 0,
                              static_cast<uint16_t>(header.TrackCount), last, restart,

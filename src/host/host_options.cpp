@@ -2,9 +2,11 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <ostream>
+#include <string_view>
 #include <vector>
 
 #include "hostfs/same_file.h"
@@ -33,31 +35,71 @@ std::optional<std::string> AddDrive(const std::string& spec, char program_drive,
     return std::nullopt;
 }
 
+// The file options as given: the option (nothing where it is not offered) and its value.
+struct FileOption {
+    const char* name;
+    const CLI::Option* option;
+    const std::string* path;
+};
+
 // An option given with an empty value, or two files that are one: the message.
-std::optional<std::string> CheckFiles(const HostOptions& options, const CLI::Option& script,
-                                      const CLI::Option& wav, const CLI::Option& opl_log) {
-    for (const auto& [option, path] :
-         {std::pair{&script, &options.script_path}, std::pair{&wav, &options.wav_path},
-          std::pair{&opl_log, &options.opl_log_path}}) {
-        if (option->count() != 0 && path->empty())
-            return option->get_name() + " needs a file name, not an empty one";
+std::optional<std::string> CheckFiles(const HostOptions& options,
+                                      const std::vector<FileOption>& files) {
+    for (const FileOption& file : files) {
+        if (file.option != nullptr && file.option->count() != 0 && file.path->empty())
+            return std::string(file.name) + " needs a file name, not an empty one";
     }
     std::error_code error;
     if (!options.script_path.empty() && std::filesystem::is_directory(options.script_path, error))
         return "--script: '" + options.script_path + "' is a folder, not a script";
-    // Two outputs into one file would mix; an output over the script would replace it.
-    const std::pair<const char*, const std::string*> files[] = {
-        {"--script", &options.script_path},
-        {"--wav", &options.wav_path},
-        {"--opl-log", &options.opl_log_path}};
-    for (size_t i = 0; i < std::size(files); ++i) {
-        for (size_t j = i + 1; j < std::size(files); ++j) {
-            const std::string& a = *files[i].second;
-            const std::string& b = *files[j].second;
+    // Two outputs into one file would mix; an output over the script or the song would replace
+    // it.
+    for (size_t i = 0; i < files.size(); ++i) {
+        for (size_t j = i + 1; j < files.size(); ++j) {
+            const std::string& a = *files[i].path;
+            const std::string& b = *files[j].path;
             if (!a.empty() && !b.empty() && hostfs::ShareOneFile(a, b))
-                return std::string(files[i].first) + " '" + a + "' and " + files[j].first + " '" +
-                       b + "' are the same file";
+                return std::string(files[i].name) + " '" + a + "' and " + files[j].name + " '" + b +
+                       "' are the same file";
         }
+    }
+    return std::nullopt;
+}
+
+bool EndsWith(const std::string& text, std::string_view end) {
+    if (text.size() < end.size()) return false;
+    return std::equal(end.rbegin(), end.rend(), text.rbegin(), [](char a, char b) {
+        return std::tolower(static_cast<unsigned char>(a)) ==
+               std::tolower(static_cast<unsigned char>(b));
+    });
+}
+
+// The render options that need one another, and the render's file kinds: the message.
+std::optional<std::string> CheckRender(const HostOptions& options, const CLI::Option& opl_log,
+                                       const CLI::Option& seconds, const CLI::Option& loops,
+                                       const CLI::Option& rate) {
+    if (!options.renders()) {
+        if (opl_log.count() != 0 && !options.headless)
+            return std::string("--opl-log needs --headless, --render or --vgm");
+        for (const CLI::Option* option : {&seconds, &loops, &rate})
+            if (option->count() != 0) return option->get_name() + " needs --render or --vgm";
+        return std::nullopt;
+    }
+    if (rate.count() != 0 && options.render_path.empty())
+        return std::string("--rate needs --render (a VGM file has no sample rate)");
+    if (!options.render_path.empty() && !EndsWith(options.render_path, ".wav") &&
+        !EndsWith(options.render_path, ".flac"))
+        return "--render: '" + options.render_path + "' must end in .wav or .flac";
+    if (options.seconds && !(*options.seconds > 0.0 && *options.seconds <= kLongestRenderSeconds))
+        return std::string("--seconds takes a length above 0 and at most 86400 (a day)");
+    if (options.seconds && EndsWith(options.render_path, ".wav")) {
+        // A WAV file's sizes are 32-bit: 16-bit samples up to 4 GiB.
+        const double samples = *options.seconds * options.rate_hz;
+        if (samples * 2.0 > 4294967295.0 - 44.0)
+            return "--seconds: a WAV file at " + std::to_string(options.rate_hz) +
+                   " Hz holds at most " +
+                   std::to_string(static_cast<long long>(4294967251.0 / 2.0 / options.rate_hz)) +
+                   " seconds; a FLAC file holds more";
     }
     return std::nullopt;
 }
@@ -85,8 +127,43 @@ ParsedOptions ParseHostOptions(int argc, const char* const* argv, const OptionsR
             ->needs(headless);
     CLI::Option* opl_log = app.add_option("--opl-log", options.opl_log_path,
                                           "Write every OPL2 register write as '<tick> <reg> <val>'")
-                               ->type_name("OUT.log")
-                               ->needs(headless);
+                               ->type_name("OUT.log");
+    // The player's render writes the log too; its checks come after the parse.
+    if (!request.player_options) opl_log->needs(headless);
+    CLI::Option* song = nullptr;
+    CLI::Option* render = nullptr;
+    CLI::Option* vgm = nullptr;
+    CLI::Option* seconds = nullptr;
+    CLI::Option* loops = nullptr;
+    CLI::Option* rate = nullptr;
+    if (request.player_options) {
+        song = app.add_option("SONG", options.song_path,
+                              "The song file to play (default: ZUZOVIZ.VXR in this folder)")
+                   ->type_name("SONG.VXR");
+        render = app.add_option("--render", options.render_path,
+                                "Render the song headless, as fast as it goes, to a 16-bit WAV or "
+                                "FLAC file (by the name's ending)")
+                     ->type_name("OUT.wav|OUT.flac")
+                     ->excludes(headless);
+        vgm = app.add_option("--vgm", options.vgm_path,
+                             "Write the song's OPL2 register writes as a VGM file (1.51, with a "
+                             "loop point and a GD3 tag)")
+                  ->type_name("OUT.vgm")
+                  ->excludes(headless);
+        seconds = app.add_option("--seconds", options.seconds,
+                                 "Render this many seconds of virtual time (fractions allowed)")
+                      ->type_name("S");
+        loops = app.add_option("--loops", options.loops,
+                               "Render until the song has returned to its restart position N "
+                               "times, plus 2 s for the release (default 1; at most 30 minutes)")
+                    ->type_name("N")
+                    ->check(CLI::Range(1, 1000))
+                    ->excludes(seconds);
+        rate = app.add_option("--rate", options.rate_hz,
+                              "The rendered file's sample rate in Hz (default 48000)")
+                   ->type_name("HZ")
+                   ->check(CLI::Range(kLowestRenderRateHz, kHighestRenderRateHz));
+    }
     app.add_option("--scale", options.scale,
                    "Window size as a whole multiple of the picture (default 3: 960 x 720)")
         ->type_name("N")
@@ -128,7 +205,19 @@ ParsedOptions ParseHostOptions(int argc, const char* const* argv, const OptionsR
         err << request.program_name << ": " << message << "\n";
         return ParsedOptions{std::nullopt, kUsageErrorStatus};
     };
-    if (auto problem = CheckFiles(options, *script, *wav, *opl_log)) return complain(*problem);
+    std::vector<FileOption> files = {{"--script", script, &options.script_path},
+                                     {"--wav", wav, &options.wav_path},
+                                     {"--opl-log", opl_log, &options.opl_log_path}};
+    if (request.player_options) {
+        files.push_back({"--render", render, &options.render_path});
+        files.push_back({"--vgm", vgm, &options.vgm_path});
+        files.push_back({"SONG", song, &options.song_path});
+    }
+    if (auto problem = CheckFiles(options, files)) return complain(*problem);
+    if (request.player_options) {
+        if (auto problem = CheckRender(options, *opl_log, *seconds, *loops, *rate))
+            return complain(*problem);
+    }
     if (options.headless && options.script_path.empty())
         return complain("--headless needs --script FILE");
     for (const std::string& spec : drive_specs) {

@@ -26,7 +26,20 @@ struct HostOptions {
     bool square_pixels = false;  // 320 x 200 as square pixels instead of a VGA monitor's 4:3
     int audio_latency_ms = 30;   // key press to first sample, at most
     std::string figures_path;    // the desktop frontend's figures at the end of the run, if set
+    // The standalone player's.
+    std::string song_path;    // the host file it plays as its song; empty: its own in the folder
+    std::string render_path;  // a WAV or FLAC file of the song, rendered headless
+    std::string vgm_path;     // the song's register writes as a VGM file
+    std::optional<double> seconds;  // the render's length; nothing: after `loops`
+    int loops = 1;                  // returns to the restart position the render lasts
+    int rate_hz = 48000;            // the rendered file's sample rate
+    bool renders() const { return !render_path.empty() || !vgm_path.empty(); }
 };
+
+// The render's sample rates and the longest --seconds (a day).
+inline constexpr int kLowestRenderRateHz = 8000;
+inline constexpr int kHighestRenderRateHz = 192000;
+inline constexpr double kLongestRenderSeconds = 86400.0;
 
 struct OptionsRequest {
     std::string program_name;
@@ -34,6 +47,8 @@ struct OptionsRequest {
     bool machine_options = true;  // --xms-kb, --no-mouse, --drive
     // The drive the program's own file sits on: --drive may not take it (0: none).
     char program_drive = 0;
+    // The standalone player's SONG argument and its render options.
+    bool player_options = false;
 };
 
 // The exit status of a command line the program cannot run with.

@@ -23,7 +23,7 @@ Dos::Dos(Pc& pc) : pc_(pc) {
     const PcConfig& c = pc.config();
     files_ = std::make_unique<DosFiles>(
         c.host_current_directory.empty() ? "/" : c.host_current_directory, c.drives,
-        c.program_image_drive, c.program_image_name, c.program_image, c.file_faults);
+        c.program_image_drive, c.program_image_name, c.program_image, c.file_faults, c.served_file);
 }
 
 Dos::~Dos() = default;

@@ -71,11 +71,13 @@ struct DosFiles::OpenFile {
 
 DosFiles::DosFiles(const fs::path& host_current_directory,
                    const std::map<char, std::string>& drives, char image_drive,
-                   std::string image_name, std::vector<uint8_t> image, DosFileFaults faults)
+                   std::string image_name, std::vector<uint8_t> image, DosFileFaults faults,
+                   ServedFile served)
     : image_drive_(image_drive),
       image_name_(std::move(image_name)),
       image_(std::move(image)),
-      faults_(std::move(faults)) {
+      faults_(std::move(faults)),
+      served_(std::move(served)) {
     handles_.resize(kHandles);
     drives_['C'] = Drive{fs::path("/"), {}, fs::path("/"), false};
     for (const auto& [letter, folder] : drives) {
@@ -102,6 +104,10 @@ DosFiles::DosFiles(const fs::path& host_current_directory,
         dir /= part;
     }
     drives_['C'].cwd_host = dir;
+    if (auto name = dos_names::Normalize(served_.dos_name); name && !served_.host_path.empty()) {
+        served_dos_path_ = cwd;
+        served_dos_path_.push_back(*name);
+    }
 }
 
 // A file still open when the machine goes (the window closed in the middle of a save) was never
@@ -176,6 +182,14 @@ std::optional<DosFiles::Resolved> DosFiles::resolve(const std::string& path,
         host = *found;
     }
 
+    if (r.drive == 'C' && !served_dos_path_.empty() && r.dos == served_dos_path_) {
+        r.host = served_.host_path;
+        r.served = true;
+        std::error_code ec;
+        r.exists = fs::exists(r.host, ec);
+        error = r.exists ? 0 : dos_error::kFileNotFound;
+        return r;
+    }
     if (d.image) {
         if (r.dos.size() > 1) return std::nullopt;
         r.exists = r.dos.size() == 1 && r.dos[0] == image_name_;
@@ -221,7 +235,7 @@ DosFiles::Result DosFiles::open(const std::string& path, uint8_t mode) {
         std::error_code ec;
         if (!fs::exists(r->host, ec)) return {dos_error::kFileNotFound};
         if (fs::is_directory(r->host, ec)) return {dos_error::kAccessDenied};
-        if (access != 0 && ReadOnly(r->host)) return {dos_error::kAccessDenied};
+        if (access != 0 && (r->served || ReadOnly(r->host))) return {dos_error::kAccessDenied};
         f->path = r->host;
         f->stream.reset(std::fopen(r->host.c_str(), "rb"));
         if (!f->stream) return {dos_error::kAccessDenied};
@@ -234,7 +248,7 @@ DosFiles::Result DosFiles::create(const std::string& path, uint8_t /*attributes*
     uint16_t error;
     auto r = resolve(path, error);
     if (!r) return {error};
-    if (drives_.at(r->drive).image) return {dos_error::kAccessDenied};
+    if (drives_.at(r->drive).image || r->served) return {dos_error::kAccessDenied};
     std::error_code ec;
     if (r->exists && (fs::is_directory(r->host, ec) || ReadOnly(r->host)))
         return {dos_error::kAccessDenied};
@@ -352,7 +366,8 @@ DosFiles::Result DosFiles::remove(const std::string& path) {
     if (!r) return {error};
     if (!r->exists) return {dos_error::kFileNotFound};
     std::error_code ec;
-    if (drives_.at(r->drive).image || fs::is_directory(r->host, ec) || ReadOnly(r->host))
+    if (drives_.at(r->drive).image || r->served || fs::is_directory(r->host, ec) ||
+        ReadOnly(r->host))
         return {dos_error::kAccessDenied};
     if (!fs::remove(r->host, ec) || ec) return {dos_error::kAccessDenied};
     return {};
@@ -366,7 +381,8 @@ DosFiles::Result DosFiles::rename(const std::string& from, const std::string& to
     auto b = resolve(to, error);
     if (!b) return {error};
     if (a->drive != b->drive) return {dos_error::kNotSameDevice};
-    if (b->exists || drives_.at(a->drive).image) return {dos_error::kAccessDenied};
+    if (b->exists || a->served || b->served || drives_.at(a->drive).image)
+        return {dos_error::kAccessDenied};
     std::error_code ec;
     fs::rename(a->host, b->host, ec);
     if (ec) return {dos_error::kAccessDenied};

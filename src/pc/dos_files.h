@@ -38,6 +38,13 @@ inline constexpr uint16_t kNotSameDevice = 0x11;
 inline constexpr uint16_t kNoMoreFiles = 0x12;
 }  // namespace dos_error
 
+// A host file shown to the program under another name, in the folder C:'s current directory is at
+// start; it shadows a host file of that name there. Empty: none.
+struct ServedFile {
+    std::string dos_name;  // "NAME.EXT"
+    std::filesystem::path host_path;
+};
+
 // One directory entry as find first / find next report it.
 struct DosDirectoryEntry {
     std::string name;        // "NAME.EXT", upper case
@@ -66,7 +73,7 @@ class DosFiles {
     // `host_current_directory` becomes C:'s current directory; `drives` map letters to folders.
     DosFiles(const std::filesystem::path& host_current_directory,
              const std::map<char, std::string>& drives, char image_drive, std::string image_name,
-             std::vector<uint8_t> image, DosFileFaults faults = {});
+             std::vector<uint8_t> image, DosFileFaults faults = {}, ServedFile served = {});
     ~DosFiles();
 
     struct Result {
@@ -109,6 +116,7 @@ class DosFiles {
         std::filesystem::path host;    // the host path (may not exist yet for the last part)
         std::vector<std::string> dos;  // DOS components from the root
         bool exists = false;
+        bool served = false;  // the served file: read-only
     };
 
     std::optional<Resolved> resolve(const std::string& path, uint16_t& error) const;
@@ -127,6 +135,8 @@ class DosFiles {
     std::vector<uint8_t> image_;
     std::vector<std::unique_ptr<OpenFile>> handles_;
     DosFileFaults faults_;
+    ServedFile served_;
+    std::vector<std::string> served_dos_path_;  // its DOS components from C:'s root
     uint64_t bytes_written_ = 0;
     uint32_t opens_ = 0;
 };

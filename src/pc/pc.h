@@ -44,6 +44,9 @@ struct PcConfig {
     std::vector<std::string> environment = {"COMSPEC=C:\\COMMAND.COM", "PATH=C:\\"};
     std::map<char, std::string> drives;  // DOS drive letter -> host folder, beside C: = host root
     std::string host_current_directory;  // C:'s current directory at start ("" = its root)
+    // A host file the program finds under a DOS name in C:'s current directory at start,
+    // read-only (a write, create, rename or delete of that name is refused).
+    ServedFile served_file;
     // The program's own executable, presented read-only as <drive>:\<name>.
     std::vector<uint8_t> program_image;
     std::string program_image_name = "PROGRAM.EXE";

@@ -120,6 +120,7 @@ void Player::UnhookTimer() {
 }
 
 void Player::PlayerTick() {
+    state_.TickStarted = cpu_.now();
     cpu_.cli();
     if (options_.ReprogramTimerEveryTick) ProgramTimer0(cpu_, state_.TimerDivisor);
     const uint8_t mask = MaskAllInterruptLines(cpu_);

@@ -48,6 +48,12 @@ class Player {
     // Answer at any time, also while no player runs: the last values.
     uint16_t QueryPlayPosition() const { return state_.PlayPosition; }
     uint16_t QueryPlayRow() const { return state_.PlayRow; }
+    // How often the first row at the restart position has played since the start, how many of
+    // those were returns of the walk to it, and the tick at which the timer interrupt that played
+    // it last began.
+    uint16_t QueryRestartEntries() const { return state_.RestartEntries; }
+    uint16_t QueryRestartReturns() const { return state_.RestartReturns; }
+    pc::Tick LastRestartEntryTick() const { return state_.RestartEntryTick; }
     // The slot's NoteFlag (FFh after a note start), which is then cleared. Slots 9..17 (and
     // beyond) always give 0.
     uint16_t TakeNoteFlag(uint16_t slot);

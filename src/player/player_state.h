@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "pc/registers.h"
+#include "pc/timing.h"
 
 namespace voxar::player {
 
@@ -35,6 +36,19 @@ struct PlayerState {
     uint8_t PlayPosition = 0;
     uint8_t LastPosition = 0;
     uint8_t RestartPosition = 0;
+    // For the host: the position whose pattern is playing (PlayPosition already names the next
+    // one after a jump), how often the first row at RestartPosition has played since the start
+    // (entries), and how many of those came back to it (returns: after a wrap, F00 or a jump, not
+    // the step from the position before it). Both are counted as that row plays.
+    uint8_t PatternPosition = 0;
+    bool EntryPending = false;
+    bool ReturnPending = false;
+    uint16_t RestartEntries = 0;
+    uint16_t RestartReturns = 0;
+    // The tick the running timer interrupt began at, and that of the last entry's. Set as the
+    // count moves, since the host may ask while the interrupt is still running.
+    pc::Tick TickStarted = 0;
+    pc::Tick RestartEntryTick = 0;
     uint8_t TrackCount = 0;    // T: cells per row in the pattern data
     uint8_t ChannelCount = 0;  // channels driven
     uint32_t PatternArea = 0;  // song address of pattern 0

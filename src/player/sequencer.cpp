@@ -40,6 +40,10 @@ void Sequencer::Reset(const StartArguments& arguments, uint8_t slots) {
 
     state_.TickCounter = 0;
     state_.PlayRow = 0;
+    state_.EntryPending = false;
+    state_.ReturnPending = false;
+    state_.RestartEntries = 0;
+    state_.RestartReturns = 0;
     for (ChannelSlot& slot : state_.Channels)
         slot.NoteFlag = 0;
     for (uint8_t c = 0; c < slots && c < kChannelSlots; ++c) {
@@ -68,6 +72,8 @@ void Sequencer::EnterPattern() {
     const uint32_t size = static_cast<uint32_t>(state_.TrackCount) * kRowsPerPattern * kCellBytes;
     state_.RowPointer = state_.PatternArea + pattern * size;
     state_.PatternInBlock = song_.holds(state_.RowPointer, size);
+    state_.PatternPosition = state_.PlayPosition;
+    if (state_.PlayPosition == state_.RestartPosition) state_.EntryPending = true;
 }
 
 uint32_t Sequencer::ReadCell() {
@@ -88,6 +94,15 @@ void Sequencer::Tick(Output& output) {
 }
 
 void Sequencer::PlayRow(Output& output) {
+    if (state_.EntryPending) {
+        state_.EntryPending = false;
+        state_.RestartEntries = static_cast<uint16_t>(state_.RestartEntries + 1);
+        state_.RestartEntryTick = state_.TickStarted;
+    }
+    if (state_.ReturnPending) {
+        state_.ReturnPending = false;
+        state_.RestartReturns = static_cast<uint16_t>(state_.RestartReturns + 1);
+    }
     for (uint8_t t = 0; t < state_.ChannelCount; ++t)
         PlayCell(output, output.ChannelOfTrack(t), ReadCell());
     // The tracks beyond the driven channels are not read, their effects included.
@@ -98,6 +113,9 @@ void Sequencer::PlayRow(Output& output) {
     state_.PlayRow = 0;
     state_.PlayPosition = static_cast<uint8_t>(state_.PlayPosition + 1);
     if (state_.PlayPosition > state_.LastPosition) state_.PlayPosition = state_.RestartPosition;
+    // Position 255 to 0 is a wrap too: the comparison is not 8-bit.
+    const bool stepped_on = state_.PlayPosition == state_.PatternPosition + 1;
+    if (state_.PlayPosition == state_.RestartPosition && !stepped_on) state_.ReturnPending = true;
     EnterPattern();
 }
 
