@@ -252,6 +252,38 @@ TEST_F(DosFilesTest, ProgramImageOpensReadWriteButRefusesWrites) {
     EXPECT_TRUE(dos(0x3C00, 0, 0, 0, "Z:\\VOXAR2_4.EXE").carry());
 }
 
+// A served file: the host file under another name in C:'s starting folder, read and nothing
+// else, over a host file of that name, which the other drives still reach.
+TEST_F(DosFilesTest, AServedFileReadsAsItsHostFileAndRefusesEveryChange) {
+    write_host("ZUZOVIZ.VXR", "SHADOWED");
+    PcConfig served = config({});
+    served.served_file = {"ZUZOVIZ.VXR", root_ / "Songs" / "tune.vxr"};
+    pc_.reset();
+    pc_ = std::make_unique<Pc>(served);
+    for (const char* name : {"ZUZOVIZ.VXR", "zuzoviz.vxr", ".\\ZUZOVIZ.VXR"}) {
+        uint16_t h = open(name, 0x3D00);
+        EXPECT_EQ(dos(0x3F00, h, 100, kBuffer).ax, 11) << name;
+        EXPECT_EQ(get(kData, kBuffer, 11), "OLD CONTENT") << name;
+        EXPECT_TRUE(dos(0x4000, h, 1, kBuffer).carry()) << name;  // opened for reading
+        dos(0x3E00, h);
+    }
+    put(kData, 0x0400, "OTHER.VXR");
+    for (uint16_t ax : {0x3D42, 0x3D41, 0x3C00, 0x4100, 0x5600}) {
+        Registers r;
+        r.ax = ax, r.ds = kData, r.dx = kName, r.es = kData, r.di = 0x0400;
+        put(kData, kName, "ZUZOVIZ.VXR");
+        pc_->cpu().interrupt(0x21, r);
+        EXPECT_TRUE(r.carry()) << std::hex << ax;
+        EXPECT_EQ(r.ax, 0x05) << std::hex << ax;
+    }
+    EXPECT_EQ(read_host("Songs/tune.vxr"), "OLD CONTENT");
+    EXPECT_EQ(read_host("ZUZOVIZ.VXR"), "SHADOWED");
+    EXPECT_FALSE(fs::exists(root_ / "OTHER.VXR"));
+    uint16_t other_drive = open("D:\\ZUZOVIZ.VXR", 0x3D00);
+    EXPECT_EQ(dos(0x3F00, other_drive, 100, kBuffer).ax, 8);
+    EXPECT_EQ(get(kData, kBuffer, 8), "SHADOWED");
+}
+
 TEST_F(DosFilesTest, HandlesRunOutAtTwenty) {
     for (int i = 5; i < 20; ++i)
         EXPECT_EQ(open("D:\\SONGS\\B.VXR", 0x3D00), i);

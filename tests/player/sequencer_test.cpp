@@ -80,6 +80,39 @@ TEST(SequencerWalk, OrderListAndPositionEffects) {
     }
 }
 
+// The host follows the song by the first rows played at the restart position (entries) and those
+// the walk came back for (returns): a wrap, F00 or a jump count, the step onto it does not.
+TEST(SequencerWalk, EntriesAndReturnsOfTheRestartPosition) {
+    struct Case {
+        const char* name;
+        uint8_t start, last, restart;
+        uint8_t position, row, command, xy;  // one effect (command 0: none)
+        size_t ticks;
+        uint16_t entries, returns;
+    };
+    const Case cases[] = {
+        {"the start at the restart position", 0, 1, 0, 0, 0, 0, 0, 1, 1, 0},
+        {"the wrap past the last position", 0, 1, 0, 0, 0, 0, 0, 129, 2, 1},
+        {"the step onto it, then the wrap", 0, 2, 1, 0, 0, 0, 0, 64 + 128 + 1, 2, 1},
+        {"the step onto it only", 0, 2, 1, 0, 0, 0, 0, 64 + 1, 1, 0},
+        {"F00 back to it", 0, 4, 1, 2, 5, 0xF, 0x00, 64 + 64 + 6 + 1, 2, 1},
+        {"C01 back to it", 0, 4, 1, 2, 5, 0xC, 0x01, 64 + 64 + 6 + 1, 2, 1},
+        {"C01 onto it from the position before", 0, 4, 1, 0, 5, 0xC, 0x01, 6 + 1, 1, 0},
+        {"C00 elsewhere never returns", 0, 4, 2, 3, 5, 0xC, 0x00, 3 * 64 + 6 + 2 * 64 + 1, 2, 0},
+        {"F00 onto itself", 0, 4, 0, 0, 5, 0xF, 0x00, 6 + 6 + 1, 3, 2},
+    };
+    for (const Case& k : cases) {
+        Bench bench = OneRowATick(1);
+        for (uint8_t p = 0; p < 8; ++p)
+            bench.SetOrder(p, p);
+        if (k.command != 0) bench.SetCell(k.position, k.row, 0, {0, 0, k.command, k.xy});
+        bench.StartFm(testing::kNoWaits, k.last, k.restart, k.start);
+        bench.RunTicks(k.ticks);
+        EXPECT_EQ(bench.player.QueryRestartEntries(), k.entries) << k.name;
+        EXPECT_EQ(bench.player.QueryRestartReturns(), k.returns) << k.name;
+    }
+}
+
 TEST(SequencerWalk, TheLastCellOfARowThatMovesThePositionWins) {
     Bench bench = OneRowATick(4);
     for (uint8_t p = 0; p < 8; ++p)
