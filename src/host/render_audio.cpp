@@ -16,10 +16,21 @@ std::optional<RenderAudio> RenderAudio::Create(const std::string& path, int samp
     return RenderAudio(std::move(*resampler), std::move(*file));
 }
 
-bool RenderAudio::write(const std::vector<float>& samples) {
-    pcm_.resize(samples.size());
-    std::transform(samples.begin(), samples.end(), pcm_.begin(), WavWriter::ToPcm16);
-    return file_.write(pcm_);
+namespace {
+// The file gets its samples in blocks of this many: a system call a retrace would cost more than
+// the rest of the render's own work.
+constexpr size_t kBlockSamples = 64 * 1024;
+}  // namespace
+
+bool RenderAudio::write(const std::vector<float>& samples, bool last) {
+    const size_t at = pcm_.size();
+    pcm_.resize(at + samples.size());
+    std::transform(samples.begin(), samples.end(), pcm_.begin() + static_cast<ptrdiff_t>(at),
+                   WavWriter::ToPcm16);
+    if (pcm_.size() < kBlockSamples && !last) return true;
+    const bool ok = file_.write(pcm_);
+    pcm_.clear();
+    return ok;
 }
 
 bool RenderAudio::take(pc::Sound& sound, pc::Tick now, pc::Tick end) {
@@ -35,14 +46,14 @@ bool RenderAudio::take(pc::Sound& sound, pc::Tick now, pc::Tick end) {
     if (!file_.error().empty()) return false;
     resampled_.clear();
     resampler_.push(MixForOutput(samples), resampled_);
-    return write(resampled_);
+    return write(resampled_, false);
 }
 
 bool RenderAudio::finish(pc::Sound& sound, pc::Tick end, std::string& error) {
     take(sound, end, end);
     resampled_.clear();
     resampler_.finish(resampled_);
-    write(resampled_);
+    write(resampled_, true);
     return file_.close(error);
 }
 

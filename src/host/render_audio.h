@@ -30,12 +30,13 @@ class RenderAudio {
   private:
     RenderAudio(Resampler resampler, SoundFileWriter file)
         : resampler_(std::move(resampler)), file_(std::move(file)) {}
-    bool write(const std::vector<float>& samples);
+    // Converts and queues; the queue goes to the file when a block is full or at the `last`.
+    bool write(const std::vector<float>& samples, bool last);
 
     Resampler resampler_;
     SoundFileWriter file_;
     std::vector<float> resampled_;
-    std::vector<int16_t> pcm_;
+    std::vector<int16_t> pcm_;  // converted, not yet in the file
 };
 
 }  // namespace voxar::host

@@ -68,8 +68,13 @@ std::optional<WavWriter> WavWriter::Create(const std::string& path, int sample_r
 
 int16_t WavWriter::ToPcm16(float sample) {
     if (std::isnan(sample)) return 0;
-    float scaled = std::clamp(sample, -1.0f, 1.0f) * 32767.0f;
-    return static_cast<int16_t>(std::lrint(scaled));
+    const float scaled = std::clamp(sample, -1.0f, 1.0f) * 32767.0f;
+    // Rounded to the nearest integer, ties to even, as lrint does in the default rounding mode:
+    // 1.5 x 2^23 lifts |scaled| <= 32767 where a float's step is 1, and the sum rounds. Inline,
+    // unlike the library call.
+    constexpr float kRoundingShift = 12582912.0f;
+    const float rounded = (scaled + kRoundingShift) - kRoundingShift;
+    return static_cast<int16_t>(rounded);
 }
 
 WavWrite WavWriter::write(std::span<const float> samples) {
