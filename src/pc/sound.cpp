@@ -52,9 +52,14 @@ void Sound::render_to(Tick now) {
     }
 }
 
+// A copy of the exact size, so the queue keeps its room: it would otherwise grow again from
+// nothing after every take, a reallocation at a time.
 ChipSamples Sound::take_samples() {
     ChipSamples out;
-    std::swap(out, pending_);
+    out.fm.assign(pending_.fm.begin(), pending_.fm.end());
+    out.speaker.assign(pending_.speaker.begin(), pending_.speaker.end());
+    pending_.fm.clear();
+    pending_.speaker.clear();
     return out;
 }
 
