@@ -31,9 +31,9 @@ void ProgressLine::update(pc::Tick now, int returns) {
                 std::string(static_cast<size_t>(kBarWidth - done), '.') + "] " +
                 MinutesAndSeconds(now) + " of " + MinutesAndSeconds(*total_);
     } else {
-        line += MinutesAndSeconds(now) + ", back at the restart position " +
+        line += MinutesAndSeconds(now) + ", the song has come back " +
                 std::to_string(std::min(returns, loops_)) + " of " + std::to_string(loops_) +
-                " times";
+                (loops_ == 1 ? " time" : " times");
     }
     std::fprintf(to_, "\r\033[K%s", line.c_str());
     std::fflush(to_);

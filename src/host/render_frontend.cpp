@@ -36,6 +36,7 @@ void RenderFrontend::follow_song() {
     std::optional<PlayPosition> answer = AskPlayPosition(pc_);
     if (!answer) return;
     song_name_ = answer->song_name;
+    returns_seen_ = answer->restart_returns;
     if (looped_ || answer->restart_entries == entries_seen_) return;
     const bool one_more = static_cast<uint16_t>(answer->restart_entries - entries_seen_) == 1;
     entries_seen_ = answer->restart_entries;
@@ -64,7 +65,7 @@ void RenderFrontend::on_retrace(uint64_t /*index*/) {
         failed_ = true;
         throw pc::MachineStopped{};
     }
-    if (progress_) progress_->update(now, looped_ ? length_.loops : 0);
+    if (progress_) progress_->update(now, returns_seen_);
     if (now >= end_) throw pc::MachineStopped{};
 }
 

@@ -61,6 +61,7 @@ class RenderFrontend final : public HostFrontend {
     pc::Tick end_;  // moves from the cap to the last return's tail once that is known
     bool looped_ = false;
     uint16_t entries_seen_ = 0;
+    uint16_t returns_seen_ = 0;
     std::string song_name_;
     bool failed_ = false;
 };

@@ -3,8 +3,11 @@
 // file read back against the register log of the same run, and the refusals.
 #include <gtest/gtest.h>
 
+#include <pty.h>
 #include <sndfile.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
@@ -423,6 +426,35 @@ TEST(FmplayRender, AFailedRenderKeepsTheOldFiles) {
     for (const auto& entry : fs::directory_iterator(folder.path()))
         EXPECT_EQ(entry.path().filename().string().rfind(".voxar-save", 0), std::string::npos)
             << entry.path();
+}
+
+// On a terminal the render shows its progress on standard error, and clears the line at the end.
+TEST(FmplayRender, OnATerminalAProgressLineIsShownAndClearedAtTheEnd) {
+    ScratchFolder folder;
+    WriteFile(folder.file("tune.vxr"), LoopingSong().Bytes());
+    int master = -1;
+    const pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        if (chdir(folder.path().c_str()) != 0) _exit(126);
+        execl(FMPLAY_BINARY, FMPLAY_BINARY, "tune.vxr", "--render", "out.wav", "--seconds", "120",
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    std::string shown;
+    char buffer[4096];
+    for (ssize_t got; (got = read(master, buffer, sizeof buffer)) > 0;)
+        shown.append(buffer, static_cast<size_t>(got));
+    int raw = 0;
+    waitpid(pid, &raw, 0);
+    close(master);
+    EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << shown;
+    EXPECT_NE(shown.find("rendering ["), std::string::npos) << shown;
+    EXPECT_NE(shown.find(" of 2:00"), std::string::npos) << shown;
+    const std::string cleared = "\r\033[K";
+    ASSERT_GE(shown.size(), cleared.size());
+    EXPECT_EQ(shown.substr(shown.size() - cleared.size()), cleared);
+    EXPECT_TRUE(ReadSound(folder.file("out.wav")));
 }
 
 // --- VGM ----------------------------------------------------------------------------------
