@@ -2,7 +2,7 @@
 # The standalone player started with no terminal on standard input and a display: it opens its
 # small window, plays (SDL's file audio driver stands in for the sound card) until a key typed
 # into the window (real X input through xdotool), then ends with status 0; closing the window
-# instead ends it the same way.
+# instead ends it the same way. A song named on its command line plays there too.
 #   fmplay_window_session.sh FMPLAY CLOSE_WINDOW
 # Exit 77 (skipped) only when Xvfb cannot start.
 set -uo pipefail
@@ -62,9 +62,9 @@ sounds() {  # a sample that is not zero has reached the audio file
     [ -s "$work/audio.raw" ] && [ -n "$(tr -d '\0' <"$work/audio.raw" | head -c 1 | od -An -tx1)" ]
 }
 
-session() {  # how: "key" or "close"
+session() {  # how: "key" or "close"; then fmplay's arguments
     rm -f "$work/audio.raw"
-    (cd "$work" && exec "$fmplay") </dev/null >"$work/fmplay.out" 2>"$work/fmplay.err" &
+    (cd "$work" && exec "$fmplay" "${@:2}") </dev/null >"$work/fmplay.out" 2>"$work/fmplay.err" &
     fmplay_pid=$!
     wait_for "$timeout_s" has_window || fail "$1: no window opened"
     wait_for "$timeout_s" sounds || fail "$1: no sound reached the audio device"
@@ -88,3 +88,6 @@ session() {  # how: "key" or "close"
 }
 session key
 session close
+# A song named on the command line, in a folder without ZUZOVIZ.VXR, plays in the window as well.
+mv "$work/ZUZOVIZ.VXR" "$work/named song.vxr"
+session key "named song.vxr"

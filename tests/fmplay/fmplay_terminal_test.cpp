@@ -45,7 +45,9 @@ bool Cooked(int master) {
 
 class TerminalSession {
   public:
-    explicit TerminalSession(const ScratchFolder& folder) : audio_(folder.file("audio.raw")) {
+    // `song`: the SONG argument, if any.
+    explicit TerminalSession(const ScratchFolder& folder, const char* song = nullptr)
+        : audio_(folder.file("audio.raw")) {
         pid_ = forkpty(&master_, nullptr, nullptr, nullptr);
         if (pid_ == 0) {
             if (chdir(folder.path().c_str()) != 0) _exit(126);
@@ -53,7 +55,7 @@ class TerminalSession {
             setenv("SDL_DISKAUDIOFILE", audio_.c_str(), 1);
             unsetenv("DISPLAY");
             unsetenv("WAYLAND_DISPLAY");
-            execl(FMPLAY_BINARY, FMPLAY_BINARY, static_cast<char*>(nullptr));
+            execl(FMPLAY_BINARY, FMPLAY_BINARY, song, static_cast<char*>(nullptr));
             _exit(127);
         }
     }
@@ -145,6 +147,21 @@ TEST(FmplayTerminal, PlaysUntilAKeyThenEndsWithStatusZeroPrintingNothing) {
     EXPECT_EQ(WEXITSTATUS(*status), 0);
     EXPECT_EQ(WithoutDiskDriverNotice(session.output()), "");
     EXPECT_TRUE(Cooked(session.master())) << "the terminal is restored at the end";
+}
+
+// A song named on the command line plays in the terminal too; the folder has no ZUZOVIZ.VXR.
+TEST(FmplayTerminal, PlaysTheSongNamedOnTheCommandLine) {
+    ScratchFolder folder;
+    WriteFile(folder.file("short song.vxr"), ShortSong());
+    TerminalSession session(folder, "short song.vxr");
+    ASSERT_TRUE(session.started());
+    ASSERT_TRUE(session.wait_for_sound()) << session.output();
+    session.type("x");
+    std::optional<int> status = session.wait_for_end();
+    ASSERT_TRUE(status.has_value()) << "still playing after the key";
+    ASSERT_TRUE(WIFEXITED(*status));
+    EXPECT_EQ(WEXITSTATUS(*status), 0);
+    EXPECT_EQ(ReadFile(folder.file("short song.vxr")), ShortSong());
 }
 
 TEST(FmplayTerminal, CtrlCEndsItAndRestoresTheTerminal) {
