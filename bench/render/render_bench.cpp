@@ -1,12 +1,13 @@
 // The cost of fmplay's render, against the synthesizer alone.
 //   render_bench [LOOPS, default 2] [REPEATS, default 5] [SONG, default the demo song]
-// fmplay renders SONG in this process as `fmplay SONG --render OUT.wav --loops LOOPS` does
-// (the emulated PC, the player, the mix, the resampler to 48000 Hz and the WAV file), and once
-// more with --vgm beside it. A first run writes the register log, which the OPL2 alone then replays
-// sample for sample. Runs alternate, REPEATS times each, and the medians give the ratios: what the
-// program, the machine and the render's outputs add to the chip's own synthesis (the target is at
-// most 1.15); under callgrind (REPEATS 1) the instruction counts give the same without the noise
-// of a busy machine. Prints, never asserts.
+// fmplay renders SONG in this process as `fmplay SONG --render OUT.wav --loops LOOPS` does (the
+// emulated PC, the player, the mix, the resampler to 48000 Hz and the WAV file), once more with
+// --vgm beside it, and with --vgm alone (the machine without the sound's work). A first run writes
+// the register log, which the OPL2 alone then replays sample for sample. Runs alternate, REPEATS
+// times each, and the medians give the ratios: what the program, the machine and the render's
+// outputs add to the chip's own synthesis (the target is at most 1.15); under callgrind (REPEATS
+// 1, --separate-threads=yes) the instruction counts give the same without the noise of a busy
+// machine. Prints, never asserts.
 #include <unistd.h>
 
 #include <algorithm>
@@ -36,10 +37,11 @@ double Median(std::vector<double> v) {
 }
 
 // One render as fmplay's main() makes it; its wall time.
-double Render(const fs::path& song, const fs::path& folder, int loops, bool vgm, bool log) {
+double Render(const fs::path& song, const fs::path& folder, int loops, bool wav, bool vgm,
+              bool log) {
     host::HostOptions options;
     options.song_path = song.string();
-    options.render_path = (folder / "out.wav").string();
+    if (wav) options.render_path = (folder / "out.wav").string();
     if (vgm) options.vgm_path = (folder / "out.vgm").string();
     if (log) options.opl_log_path = (folder / "out.log").string();
     options.loops = loops;
@@ -74,7 +76,7 @@ int main(int argc, char** argv) {
     const fs::path folder =
         fs::temp_directory_path() / ("render_bench." + std::to_string(getpid()));
     fs::create_directories(folder);
-    Render(song, folder, loops, false, true);
+    Render(song, folder, loops, true, false, true);
     std::ifstream in(folder / "out.log");
     const oplrender::RegisterLog log = oplrender::read_register_log(in, oplrender::LogTime::kTicks);
     if (!log.error.empty()) {
@@ -83,11 +85,12 @@ int main(int argc, char** argv) {
     }
 
     int64_t sink = 0;
-    std::vector<double> render, render_vgm, chip;
+    std::vector<double> render, render_vgm, vgm_only, chip;
     for (int r = 0; r < repeats; ++r) {
-        render.push_back(Render(song, folder, loops, false, false));
+        render.push_back(Render(song, folder, loops, true, false, false));
         chip.push_back(ReplayChip(log, sink));
-        render_vgm.push_back(Render(song, folder, loops, true, false));
+        render_vgm.push_back(Render(song, folder, loops, true, true, false));
+        vgm_only.push_back(Render(song, folder, loops, false, true, false));
     }
     const double virtual_seconds = static_cast<double>(log.sample_count) / 49716.0;
     std::printf("== %s, --loops %d: %.1f s of virtual time, %zu register writes\n",
@@ -96,12 +99,16 @@ int main(int argc, char** argv) {
                 virtual_seconds / Median(render));
     std::printf("render to WAV and VGM  median %.3f s  (%.0f x real time)\n", Median(render_vgm),
                 virtual_seconds / Median(render_vgm));
+    std::printf("VGM alone              median %.3f s  (%.0f x real time)\n", Median(vgm_only),
+                virtual_seconds / Median(vgm_only));
     std::printf("chip alone, same log   median %.3f s  (%.0f x real time)\n", Median(chip),
                 virtual_seconds / Median(chip));
     std::printf(
         "ratio WAV              %.3f  (target at most 1.15; medians of %d alternated runs)\n",
         Median(render) / Median(chip), repeats);
     std::printf("ratio WAV and VGM      %.3f\n", Median(render_vgm) / Median(chip));
+    std::printf("ratio VGM alone        %.3f  (the machine and the program without the sound)\n",
+                Median(vgm_only) / Median(chip));
     fs::remove_all(folder);
     return sink == 42 ? 1 : 0;  // keeps the samples alive
 }

@@ -10,6 +10,9 @@ namespace voxar::host {
 
 namespace {
 
+// About 2 MB of 16-bit samples.
+constexpr uint64_t kFlushEverySamples = 1024 * 1024;
+
 bool IsFlacName(const std::string& path) {
     std::string end = path.substr(path.size() >= 5 ? path.size() - 5 : 0);
     std::transform(end.begin(), end.end(), end.begin(),
@@ -97,6 +100,15 @@ bool SoundFileWriter::write(std::span<const int16_t> samples) {
         return false;
     }
     samples_written_ += samples.size();
+    // Flushed as it goes, on the caller's thread, rather than all at the close.
+    unflushed_samples_ += samples.size();
+    if (unflushed_samples_ >= kFlushEverySamples) {
+        unflushed_samples_ = 0;
+        if (!stream_->file.flush_written()) {
+            error_ = stream_->file.error();
+            return false;
+        }
+    }
     return true;
 }
 

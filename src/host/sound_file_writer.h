@@ -37,6 +37,7 @@ class SoundFileWriter {
 
     std::unique_ptr<Stream> stream_;
     uint64_t samples_written_ = 0;
+    uint64_t unflushed_samples_ = 0;
     std::string error_;
 };
 

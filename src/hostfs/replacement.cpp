@@ -265,6 +265,12 @@ void Replacement::close_fd() {
     fd_ = -1;
 }
 
+bool Replacement::flush_written() {
+    if (in_place_ || fd_ < 0 || failed()) return !failed();
+    if (::fdatasync(fd_) != 0) note_failure("cannot flush", errno);
+    return !failed();
+}
+
 bool Replacement::commit(std::string& error) {
     if (fd_ < 0 && error_.empty()) error_ = "cannot write " + target_.string() + ": not open";
     if (!in_place_ && fd_ >= 0 && ::fsync(fd_) != 0) note_failure("cannot flush", errno);

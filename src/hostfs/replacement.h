@@ -57,6 +57,10 @@ class Replacement {
     const std::string& error() const { return error_; }
     bool failed() const { return !error_.empty(); }
 
+    // Flushes what was written so far to the disk, so that a long output written on its own
+    // thread leaves the commit's flush little to do. False after any failure.
+    bool flush_written();
+
     // Puts the new file in place. False, with the first failure in `error`, when anything went
     // wrong; the old file is then untouched.
     bool commit(std::string& error);

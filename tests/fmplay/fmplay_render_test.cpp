@@ -295,7 +295,7 @@ TEST(FmplayRender, SecondsEndAtTheirTickAtTheRateAsked) {
     struct Case {
         const char* seconds;
         int rate;
-    } cases[] = {{"1.5", 48000}, {"0.25", 44100}, {"3", 8000}, {"2.000001", 96000}};
+    } cases[] = {{"1.5", 48000}, {"0.25", 44100}, {"3", 8000}, {"2.000001", 96000}, {"25", 44100}};
     ScratchFolder folder;
     WriteFile(folder.file("tune.vxr"), LoopingSong().Bytes());
     for (const Case& k : cases) {
