@@ -39,8 +39,7 @@ void Pit::step_phase(int channel) {
     set_out(channel, boundary, c.high_phase);
 }
 
-void Pit::advance_to(Tick t) {
-    if (phase_end_known_ && t < next_phase_end_) return;
+void Pit::step_to(Tick t) {
     for (int i = 0; i < 3; ++i) {
         Channel& c = channels_[i];
         if (!c.counting || !c.gate) continue;

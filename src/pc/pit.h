@@ -31,7 +31,11 @@ class Pit {
     void set_output_listener(OutputListener listener) { listener_ = std::move(listener); }
 
     // Brings every channel's output up to tick t (boundaries at or before t are processed).
-    void advance_to(Tick t);
+    // Inline for the common case of nothing to do: a program polling the count asks at every read.
+    void advance_to(Tick t) {
+        if (phase_end_known_ && t < next_phase_end_) return;
+        step_to(t);
+    }
 
     void write_control(Tick now, uint8_t value);
     void write_counter(Tick now, int channel, uint8_t value);
@@ -75,6 +79,7 @@ class Pit {
         mutable Tick next_edge = 0;
     };
     static Tick compute_next_rising_edge(const Channel& c);
+    void step_to(Tick t);
 
     static Tick phase_length(const Channel& c, bool high_phase, uint32_t period);
     static uint16_t live_value(const Channel& c, Tick now);
