@@ -87,8 +87,12 @@ Tables make_tables() {
     for (int sub = 0; sub < 2; ++sub)
         for (int shift = 0; shift < 14; ++shift)
             for (int low = 0; low < 4; ++low)
-                for (int key = 0; key <= kNoRateKey; ++key)
-                    t.eg_steps[sub][shift][low][key] = eg_step_mask(sub, shift, low, key);
+                for (int key = 0; key <= kNoRateKey; ++key) {
+                    const uint8_t mask = eg_step_mask(sub, shift, low, key);
+                    t.eg_steps[sub][shift][low][key] = mask;
+                    if (mask != 0 && key < kNoRateKey)
+                        t.eg_step_keys[sub][shift][low] |= uint64_t{1} << key;
+                }
     return t;
 }
 

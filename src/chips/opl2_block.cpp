@@ -32,6 +32,7 @@ void gather_frames(Opl2State& s, SteadyPlan& p, const Tables& tab, size_t n, Fra
     bool trem_down = s.trem_down, trem_limit = s.trem_limit, trem_step = s.trem_step;
     for (size_t i = 0;; ++i) {
         f.steps[i] = tab.eg_steps[subcnt][eg_shift][eg_low].data();
+        f.step_keys[i] = tab.eg_step_keys[subcnt][eg_shift][eg_low];
         f.tremolo[i] = static_cast<int16_t>(trem_out >> tremolo_shift);
         if (vib_pos != vib_start && f.vibrato_step > n) [[unlikely]] {
             f.vibrato_step = i;

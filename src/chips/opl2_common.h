@@ -48,6 +48,8 @@ struct Tables {
     // Envelope step masks (bit 0: the level moves by a quarter step, 1: a half, 2: a whole) per
     // envelope clock (sub-counter, 1 + lowest set counter bit, counter bits 1..0) and rate key.
     std::array<std::array<std::array<std::array<uint8_t, 65>, 4>, 14>, 2> eg_steps{};
+    // The same rows as a bit per rate key 0..63 whose mask there is not 0.
+    std::array<std::array<std::array<uint64_t, 4>, 14>, 2> eg_step_keys{};
     // Room for a 32-bit gather of the last step mask (the lane path reads 4 bytes a mask).
     std::array<uint8_t, 4> gather_room{};
 };

@@ -241,6 +241,28 @@ VOXAR_LANES bool frozen(const Side& x, const uint8_t* any_steps) {
     return lane_bits(special | (next_state != x.state) | level_moves) == 0;
 }
 
+// Whether a side's envelopes can move only by the step masks of their rate keys: none in
+// attack or keyed on from release, none changing state, each silent one at the bottom. Then a
+// frame in which none of their rate keys steps (moving_keys) leaves every level and state as it
+// is; and a frame that steps leaves it settled with the same keys or changes what this looks at
+// (a level reaching the sustain level or the silent range).
+VOXAR_LANES bool settled(const Side& x) {
+    const H silent = x.level >= 0x1f8;
+    const H hold = (x.state == kDecayLane) & ((x.level >> 4) == x.sustain);
+    const H state_moves = x.keyon ? hold : x.state != kReleaseLane;
+    const H special = (x.state == kAttackLane) | (x.keyon & (x.state == kReleaseLane));
+    return lane_bits(special | state_moves | (silent & (x.level != 0x1ff))) == 0;
+}
+
+// A bit per rate key of the lanes above the silent range.
+VOXAR_LANES uint64_t moving_keys(const Side& x) {
+    const uint32_t moving = ~lane_bits(x.level >= 0x1f8);
+    uint64_t keys = 0;
+    for (size_t k = 0; k < kUsed; ++k)
+        if (((moving >> k) & 1) && x.rate_key[k] < kNoRateKey) keys |= uint64_t{1} << x.rate_key[k];
+    return keys;
+}
+
 // The envelopes of one side through the stretch.
 // `level_before_last` and `state_before_last` get the lanes as frame n finds them.
 [[gnu::target("avx2")]] void envelope_pass(Side& x, const Frames& f, size_t n,
@@ -263,8 +285,29 @@ VOXAR_LANES bool frozen(const Side& x, const uint8_t* any_steps) {
     }
     Side local = x;  // the stores below are of the same vector type as its members
     envelopes(local, active.first, f.steps[0], f.tremolo[0], att[0], mute[0], edge[0]);
-    for (size_t i = 1; i < n; ++i)
+    // Frames 1..n-1: where the side is settled, the frames in which none of its rate keys steps
+    // run only the tremolo; the others the whole step.
+    bool known = false;  // `keys` are the side's, and it was settled when they were worked out
+    uint64_t keys = 0;
+    for (size_t i = 1; i < n;) {
+        if (!known || (f.step_keys[i] & keys) == 0) {
+            known = settled(local);
+            if (known) {
+                keys = moving_keys(local);
+                const H silent = local.level >= 0x1f8;
+                for (; i < n && (f.step_keys[i] & keys) == 0; ++i) {
+                    const H base = local.ksl_tl + ((H{} + f.tremolo[i]) & local.am);
+                    const H total = local.level + (base & 0x1ff);
+                    att[i] = ((base | total) & 0x200) != 0 ? H{} + 0x1ff : total;
+                    mute[i] = silent;
+                    edge[i] = H{};
+                }
+                if (i == n) break;
+            }
+        }
         envelopes(local, active.used, f.steps[i], f.tremolo[i], att[i], mute[i], edge[i]);
+        ++i;
+    }
     level_before_last = local.level;
     state_before_last = local.state;
     envelopes(local, active.last, f.steps[n], f.tremolo[n], att[n], mute[n], edge[n]);
