@@ -74,15 +74,18 @@ Tables make_tables() {
         t.exponent[i] = static_cast<uint16_t>(std::lround(e * 1024.0) + 1024);
         t.exponent_out[i] = static_cast<uint16_t>(t.exponent[i] << 1);
     }
-    for (int att = 0; att < 8192; ++att)
-        t.magnitude[static_cast<size_t>(att)] =
-            static_cast<uint16_t>(t.exponent_out[static_cast<size_t>(att & 255)] >> (att >> 8));
+    for (int att = 0; att < 8192; ++att) {
+        const int magnitude = t.exponent_out[static_cast<size_t>(att & 255)] >> (att >> 8);
+        t.output[static_cast<size_t>(att)] = static_cast<int16_t>(magnitude);
+        t.output[static_cast<size_t>(att + 8192)] = static_cast<int16_t>(~magnitude);
+    }
     for (int w = 0; w < 4; ++w)
         for (int ph = 0; ph < 1024; ++ph) {
             const int index = (ph & 256) ? ~ph & 255 : ph & 255;
             const int gate_sign = kWaveGateSign[w][ph >> 8];
             const int log_sine = (gate_sign & 1) ? t.log_sine[index] : 4095;
-            t.wave[w][ph] = static_cast<uint16_t>(log_sine | (gate_sign << 14));
+            t.wave[w][ph] =
+                static_cast<uint16_t>(log_sine | (gate_sign << 14) | ((gate_sign & 2) << 12));
         }
     for (int sub = 0; sub < 2; ++sub)
         for (int shift = 0; shift < 14; ++shift)

@@ -407,14 +407,13 @@ VOXAR_LANES int16_t* values(H& v) {
 // the sum shifted right by 9 - level), its output and history. What the output adds to the sum
 // and the carrier's modulation are worked out from the outputs of all frames afterwards.
 template <size_t k, bool rhythm, bool first>
-VOXAR_LANES void modulator(Channels& ch, const FrameLanes& f, const uint16_t* magnitude) {
+VOXAR_LANES void modulator(Channels& ch, const FrameLanes& f, const int16_t* output) {
     constexpr bool drum = rhythm && (k == 7 || k == 8);  // hi-hat and tom
     const int32_t mult = first ? ch.first_fb_mult[k] : ch.fb_mult[k];
     const auto fb = static_cast<uint32_t>(((ch.last[k] + ch.prev[k]) * mult) >> 16) & 1023;
     const uint16_t e = ch.mod_wave[k][(static_cast<uint32_t>(f.mod_in[k]) + fb) & 1023];
-    const int32_t sign = -static_cast<int32_t>(e >> 15);
     // An idle channel's attenuation shifts the whole magnitude out: the sign alone is left.
-    const int32_t v = magnitude[(e & 4095u) + (static_cast<uint32_t>(f.mod_att[k]) << 3)] ^ sign;
+    const int32_t v = output[(e & 0x3fffu) + (static_cast<uint32_t>(f.mod_att[k]) << 3)];
     ch.mod_entry[k] = e;
     if constexpr (!drum) {
         ch.prev[k] = ch.last[k];
@@ -424,24 +423,22 @@ VOXAR_LANES void modulator(Channels& ch, const FrameLanes& f, const uint16_t* ma
 }
 
 template <size_t lo, bool rhythm, bool first, size_t... K>
-VOXAR_LANES void modulators(Channels& ch, const FrameLanes& f, const uint16_t* magnitude,
+VOXAR_LANES void modulators(Channels& ch, const FrameLanes& f, const int16_t* output,
                             std::index_sequence<K...>) {
-    (modulator<lo + K, rhythm, first>(ch, f, magnitude), ...);
+    (modulator<lo + K, rhythm, first>(ch, f, output), ...);
 }
 
 // The same for the channels in `lanes` but those in idle_later, one after another: in a
 // stretch with a few idle channels, which then cost nothing here.
 template <bool rhythm>
-VOXAR_LANES void modulators_of(Channels& ch, const FrameLanes& f, const uint16_t* magnitude,
+VOXAR_LANES void modulators_of(Channels& ch, const FrameLanes& f, const int16_t* output,
                                uint32_t lanes, bool first) {
     for (uint32_t todo = lanes & ~ch.idle_later; todo != 0; todo &= todo - 1) {
         const auto k = static_cast<size_t>(std::countr_zero(todo));
         const int32_t mult = first ? ch.first_fb_mult[k] : ch.fb_mult[k];
         const auto fb = static_cast<uint32_t>(((ch.last[k] + ch.prev[k]) * mult) >> 16) & 1023;
         const uint16_t e = ch.mod_wave[k][(static_cast<uint32_t>(f.mod_in[k]) + fb) & 1023];
-        const int32_t sign = -static_cast<int32_t>(e >> 15);
-        const int32_t v =
-            magnitude[(e & 4095u) + (static_cast<uint32_t>(f.mod_att[k]) << 3)] ^ sign;
+        const int32_t v = output[(e & 0x3fffu) + (static_cast<uint32_t>(f.mod_att[k]) << 3)];
         ch.mod_entry[k] = e;
         if (!rhythm || k < 7) {  // the hi-hat and tom keep no history
             ch.prev[k] = ch.last[k];
@@ -454,16 +451,16 @@ VOXAR_LANES void modulators_of(Channels& ch, const FrameLanes& f, const uint16_t
 // The modulators of frame i of n: frame 0 has none of slots 0-4 (their frame 0 ran in the last
 // stretch), frame n only them. With `skips`, the channels in idle_later are left out.
 template <bool rhythm, bool skips>
-VOXAR_LANES void modulator_stage(Channels& ch, const FrameLanes& f, const uint16_t* magnitude,
-                                 size_t i, size_t n) {
+VOXAR_LANES void modulator_stage(Channels& ch, const FrameLanes& f, const int16_t* output, size_t i,
+                                 size_t n) {
     if constexpr (skips) {
-        modulators_of<rhythm>(ch, f, magnitude, i == 0 ? 0x1f8u : i < n ? 0x1ffu : 0x7u, i == 0);
+        modulators_of<rhythm>(ch, f, output, i == 0 ? 0x1f8u : i < n ? 0x1ffu : 0x7u, i == 0);
     } else if (i == 0) {
-        modulators<3, rhythm, true>(ch, f, magnitude, std::make_index_sequence<6>{});
+        modulators<3, rhythm, true>(ch, f, output, std::make_index_sequence<6>{});
     } else if (i < n) {
-        modulators<0, rhythm, false>(ch, f, magnitude, std::make_index_sequence<9>{});
+        modulators<0, rhythm, false>(ch, f, output, std::make_index_sequence<9>{});
     } else {
-        modulators<0, rhythm, false>(ch, f, magnitude, std::make_index_sequence<3>{});
+        modulators<0, rhythm, false>(ch, f, output, std::make_index_sequence<3>{});
     }
 }
 
@@ -525,7 +522,7 @@ VOXAR_LANES int32_t sum_of(const H& v) {
 template <bool kSkips, bool kEntries>
 VOXAR_LANES void carrier_stage(const H& in, const H& att,
                                const std::array<const uint16_t*, kUsed>& wave,
-                               const uint16_t* magnitude, uint32_t skip, int16_t* __restrict value,
+                               const int16_t* output, uint32_t skip, int16_t* __restrict value,
                                uint16_t* __restrict entry) {
     alignas(32) std::array<uint16_t, 16> ph, att8;
     const H masked = in & 1023;
@@ -538,8 +535,7 @@ VOXAR_LANES void carrier_stage(const H& in, const H& att,
         // narrow stores read back wide, and each such read waits for the stores.
         asm("" : "+r"(e));
         if (kEntries) entry[k] = static_cast<uint16_t>(e);
-        value[k] =
-            static_cast<int16_t>(magnitude[(e & 4095u) + att8[k]] ^ -static_cast<int32_t>(e >> 15));
+        value[k] = output[(e & 0x3fffu) + att8[k]];
     };
     if constexpr (kSkips) {
         for (uint32_t todo = ~skip & 0x1ffu; todo != 0; todo &= todo - 1)
@@ -564,11 +560,10 @@ VOXAR_LANES void carrier_sums(const H& value, const H& mute, const H& active, co
 
 // The carriers of a frame into `value` (0 in the lanes left out).
 template <bool kSkips, bool kEntries>
-VOXAR_LANES void carrier_frame(const H& in, const H& att, const Channels& ch,
-                               const uint16_t* magnitude, uint32_t skip, H& value,
-                               uint16_t* entry) {
+VOXAR_LANES void carrier_frame(const H& in, const H& att, const Channels& ch, const int16_t* output,
+                               uint32_t skip, H& value, uint16_t* entry) {
     value = H{};
-    carrier_stage<kSkips, kEntries>(in, att, ch.car_wave, magnitude, skip, values(value), entry);
+    carrier_stage<kSkips, kEntries>(in, att, ch.car_wave, output, skip, values(value), entry);
 }
 
 [[gnu::target("avx2")]] void lanes(Opl2State& s, const SteadyPlan& p, const Tables& tab,
@@ -659,7 +654,7 @@ VOXAR_LANES void carrier_frame(const H& in, const H& att, const Channels& ch,
         st.car_in[i][8] = static_cast<int16_t>(rhythm_phase<17>(hh_bits, tc_bits, noise_at(17)));
     }
 
-    const uint16_t* magnitudes = tab.magnitude.data();
+    const int16_t* outputs_of = tab.output.data();
     // Modulators frame by frame (their feedback runs from one to the next); the lanes a frame
     // does not run stay 0.
     std::array<H, kLongestBlock + 1> outputs{};
@@ -669,14 +664,14 @@ VOXAR_LANES void carrier_frame(const H& in, const H& att, const Channels& ch,
                             values(outputs[i])};
         if (ch.idle_later != 0) {
             if (rhythm)
-                modulator_stage<true, true>(ch, fl, magnitudes, i, n);
+                modulator_stage<true, true>(ch, fl, outputs_of, i, n);
             else
-                modulator_stage<false, true>(ch, fl, magnitudes, i, n);
+                modulator_stage<false, true>(ch, fl, outputs_of, i, n);
         } else {
             if (rhythm)
-                modulator_stage<true, false>(ch, fl, magnitudes, i, n);
+                modulator_stage<true, false>(ch, fl, outputs_of, i, n);
             else
-                modulator_stage<false, false>(ch, fl, magnitudes, i, n);
+                modulator_stage<false, false>(ch, fl, outputs_of, i, n);
         }
     }
     // What the modulators add to each frame's sum (additive channels; in rhythm mode the hi-hat
@@ -709,10 +704,10 @@ VOXAR_LANES void carrier_frame(const H& in, const H& att, const Channels& ch,
     // Frame 0 leaves out carriers 3 and 4 (their frame 0 ran in the last stretch), every frame
     // but the last the idle channels; the last one keeps its table entries for the pipe.
     if (n == 1) {
-        carrier_frame<true, true>(st.car_in[0] + modulation[0], st.car_att[0], ch, magnitudes, 3u,
+        carrier_frame<true, true>(st.car_in[0] + modulation[0], st.car_att[0], ch, outputs_of, 3u,
                                   car_values[0], car_entry.data());
     } else {
-        carrier_frame<true, false>(st.car_in[0] + modulation[0], st.car_att[0], ch, magnitudes,
+        carrier_frame<true, false>(st.car_in[0] + modulation[0], st.car_att[0], ch, outputs_of,
                                    3u | ch.idle, car_values[0], car_entry.data());
         for (size_t i = 1; i + 1 < n; ++i) {
             if (i >= kSumLag) {
@@ -722,13 +717,13 @@ VOXAR_LANES void carrier_frame(const H& in, const H& att, const Channels& ch,
             }
             if (skip_idle_carriers)
                 carrier_frame<true, false>(st.car_in[i] + modulation[i], st.car_att[i], ch,
-                                           magnitudes, ch.idle, car_values[i], car_entry.data());
+                                           outputs_of, ch.idle, car_values[i], car_entry.data());
             else
                 carrier_frame<false, false>(st.car_in[i] + modulation[i], st.car_att[i], ch,
-                                            magnitudes, 0, car_values[i], car_entry.data());
+                                            outputs_of, 0, car_values[i], car_entry.data());
         }
         carrier_frame<false, true>(st.car_in[n - 1] + modulation[n - 1], st.car_att[n - 1], ch,
-                                   magnitudes, 0, car_values[n - 1], car_entry.data());
+                                   outputs_of, 0, car_values[n - 1], car_entry.data());
     }
     // The frames whose sums the loop left.
     for (size_t i = n > kSumLag + 1 ? n - kSumLag - 1 : 0; i < n; ++i)
