@@ -271,32 +271,38 @@ void clock_timers(Opl2State& s) {
     }
 }
 
+// Slot 4's hand-over at the end of its cycle, as kept for redo_slot4.
+void note_slot4_taken(Opl2State& s) {
+    s.slot4_taken = s.slot_dirty & (1u << 4);
+    if (s.slot4_taken)
+        s.slot4_regs_before = {s.reg20_live[4], s.reg40_live[4], s.reg60_live[4], s.reg80_live[4]};
+}
+
+void take_slot_registers(Opl2State& s, int i) {
+    s.reg20_live[i] = s.reg20_written[i];
+    s.reg40_live[i] = s.reg40_written[i];
+    s.reg60_live[i] = s.reg60_written[i];
+    s.reg80_live[i] = s.reg80_written[i];
+    s.regE0_live[i] = s.regE0_written[i];
+    s.slot_dirty &= ~(1u << i);
+    update_params(s, i);
+}
+
+void take_channel_registers(Opl2State& s, int ch) {
+    s.regA0_live[ch] = s.regA0_written[ch];
+    s.regB0_live[ch] = s.regB0_written[ch];
+    s.regC0_live[ch] = s.regC0_written[ch];
+    s.channel_dirty = static_cast<uint16_t>(s.channel_dirty & ~(1u << ch));
+    update_channel_params(s, ch);
+}
+
 // Register data written for slot i and channel i becomes live at the end of their cycle.
 template <int i>
 void take_written_registers(Opl2State& s) {
-    if (i == 4) {
-        s.slot4_taken = s.slot_dirty & (1u << 4);
-        if (s.slot4_taken)
-            s.slot4_regs_before = {s.reg20_live[4], s.reg40_live[4], s.reg60_live[4],
-                                   s.reg80_live[4]};
-    }
-    if (s.slot_dirty & (1u << i)) {
-        s.reg20_live[i] = s.reg20_written[i];
-        s.reg40_live[i] = s.reg40_written[i];
-        s.reg60_live[i] = s.reg60_written[i];
-        s.reg80_live[i] = s.reg80_written[i];
-        s.regE0_live[i] = s.regE0_written[i];
-        s.slot_dirty &= ~(1u << i);
-        update_params(s, i);
-    }
+    if (i == 4) note_slot4_taken(s);
+    if (s.slot_dirty & (1u << i)) take_slot_registers(s, i);
     if constexpr (i < Opl2State::kChannels) {
-        if (s.channel_dirty & (1u << i)) {
-            s.regA0_live[i] = s.regA0_written[i];
-            s.regB0_live[i] = s.regB0_written[i];
-            s.regC0_live[i] = s.regC0_written[i];
-            s.channel_dirty = static_cast<uint16_t>(s.channel_dirty & ~(1u << i));
-            update_channel_params(s, i);
-        }
+        if (s.channel_dirty & (1u << i)) take_channel_registers(s, i);
     }
 }
 
@@ -504,17 +510,65 @@ void redo_slot4(Opl2State& s, const Tables& tab, uint8_t bd_before) {
 }
 
 // Whether the samples from here on are steady, making the plan for them at the first: with no
-// write, a steady chip stays steady, so the plan holds until the next one.
-bool steady_from_here(Opl2State& s, const Tables& tab, SteadyPlan& plan, bool& plan_valid) {
+// write, a steady chip stays steady, so the plan holds until the next one. `plan_live`: the
+// plan is made for the live registers (it may be so while written ones wait).
+bool steady_from_here(Opl2State& s, const Tables& tab, SteadyPlan& plan, bool& plan_valid,
+                      bool& plan_live) {
     if (plan_valid) return true;
     if (!steady(s)) return false;
-    plan = make_steady_plan(s, tab);
-    plan_valid = true;
+    if (!plan_live) plan = make_steady_plan(s, tab);
+    plan_valid = plan_live = true;
     // With the timers stopped no flag can be set again until the next write, and with no
     // register waiting, slot 4 takes none over in its cycle.
     clear_masked_flags(s);
     s.slot4_taken = false;
     return true;
+}
+
+// The slots' and channels' hand-overs, by when they come in a sample run from the write
+// point. A slot's registers are read only in its own cycle and handed over at its end, so every
+// slot runs the sample with the registers it had. Channel c's are handed over at the end of
+// cycle c: channels 2-4 after both their slots ran (2 and 5, 6 and 9, 7 and 10) and after the
+// feedback levels of their modulators were read (two cycles before the slot before each
+// modulator: 17, 3 and 4), channels 5-8 before anything reads them but channel 5's feedback
+// level, read in cycle 5 itself. Channels 0 and 1 hand over between their modulator and their
+// carrier.
+constexpr uint16_t kChannelsTakenAfter = 0x01c, kChannelsTakenBefore = 0x1e0;
+
+// Whether the sample from the write point, with registers waiting, can run as a steady sample
+// between the hand-overs: everything but the waiting registers as steady() asks, none of
+// channels 0 and 1 waiting, and channel 5's feedback level the same.
+bool steady_between_hand_overs(const Opl2State& s) {
+    return (s.channel_dirty & ~(kChannelsTakenAfter | kChannelsTakenBefore)) == 0 &&
+           (!(s.channel_dirty & (1u << 5)) ||
+            ((s.regC0_written[5] ^ s.regC0_live[5]) & 0x0e) == 0) &&
+           (s.test & 0xdf) == 0 && !s.csm_keyon && (s.noise & 0x7fffff) != 0 && timers_idle(s);
+}
+
+// The sample from the write point as steady_between_hand_overs allows: channels 5-8 take their
+// registers first, the sample runs with the plan for the live registers, then every slot and
+// channels 2-4 take theirs (slot 4 noted as its cycle does). Returns the sum latched on the way.
+int32_t run_steady_hand_over(Opl2State& s, const Tables& tab, SteadyPlan& plan, bool& plan_valid,
+                             bool& plan_live) {
+    for (uint32_t todo = s.channel_dirty & kChannelsTakenBefore; todo != 0; todo &= todo - 1) {
+        take_channel_registers(s, std::countr_zero(todo));
+        plan_live = false;
+    }
+    if (!plan_live) plan = make_steady_plan(s, tab);
+    plan_live = true;
+    clear_masked_flags(s);  // as the slot cycles do while the timers are idle
+    const int32_t latched = run_steady_sample(s, plan, tab);
+    note_slot4_taken(s);
+    for (uint32_t todo = s.slot_dirty; todo != 0; todo &= todo - 1) {
+        take_slot_registers(s, std::countr_zero(todo));
+        plan_live = false;
+    }
+    for (uint32_t todo = s.channel_dirty; todo != 0; todo &= todo - 1) {
+        take_channel_registers(s, std::countr_zero(todo));
+        plan_live = false;
+    }
+    plan_valid = plan_live && steady(s);
+    return latched;
 }
 
 // One sample from the write point to the next, slot cycle by slot cycle; returns the sum
@@ -537,7 +591,7 @@ Opl2::PlanCache::PlanCache() : plan_(std::make_unique<SteadyPlan>()) {}
 Opl2::PlanCache::~PlanCache() = default;
 Opl2::PlanCache::PlanCache(const PlanCache&) : PlanCache() {}
 Opl2::PlanCache& Opl2::PlanCache::operator=(const PlanCache&) {
-    valid = false;
+    valid = live = false;
     return *this;
 }
 
@@ -562,7 +616,7 @@ void Opl2::settle() const {
         // whatever its length). A copied chip makes its plan anew.
         if (!steady_plan_.valid) {
             steady_plan_.plan() = make_steady_plan(state_, tables());
-            steady_plan_.valid = true;
+            steady_plan_.valid = steady_plan_.live = true;
         }
         if (can_run_idle(state_, steady_plan_.plan())) {
             run_idle_samples(state_, steady_plan_.plan(), tables(), done);
@@ -593,7 +647,7 @@ void Opl2::reset() {
     run_cycles<kLatchCycle>(now, tables(),
                             std::make_integer_sequence<int, kSlots - kLatchCycle + kWriteCycle>{});
     now.noise = kNoiseAtStart;
-    steady_plan_.valid = false;
+    steady_plan_.valid = steady_plan_.live = false;
 }
 
 void Opl2::write(uint8_t reg, uint8_t value) {
@@ -602,6 +656,10 @@ void Opl2::write(uint8_t reg, uint8_t value) {
     since_write_ = 0;
     steady_plan_.valid = false;
     Opl2State& s = state_;
+    // These act at once; the slot and channel registers wait for their hand-over, and until
+    // then the plan stays made for the live ones.
+    if (reg == 0x01 || reg == 0x02 || reg == 0x03 || reg == 0x04 || reg == 0x08 || reg == 0xbd)
+        steady_plan_.live = false;
     switch (reg) {
         case 0x01:
             s.test = value;
@@ -687,6 +745,7 @@ void Opl2::generate(std::span<int16_t> out) {
     const Tables& tab = tables();
     SteadyPlan& plan = steady_plan_.plan();
     bool& plan_valid = steady_plan_.valid;
+    bool& plan_live = steady_plan_.live;
     Opl2State& s = state_;
     const size_t n = out.size();
     std::array<int32_t, kLongestBlock> latched;
@@ -700,8 +759,13 @@ void Opl2::generate(std::span<int16_t> out) {
             settle();  // all handed out: the run ahead is the chip
         }
         out[k] = dac_output(s.dac_latch);
-        if (!steady_from_here(s, tab, plan, plan_valid)) {
-            s.dac_latch = run_slot_cycles(s, tab);
+        if (!steady_from_here(s, tab, plan, plan_valid, plan_live)) {
+            if (steady_between_hand_overs(s)) {
+                s.dac_latch = run_steady_hand_over(s, tab, plan, plan_valid, plan_live);
+            } else {
+                s.dac_latch = run_slot_cycles(s, tab);
+                plan_live = false;  // registers taken over
+            }
             ++k;
             continue;
         }

@@ -181,7 +181,8 @@ class Opl2 {
         PlanCache(const PlanCache&);
         PlanCache& operator=(const PlanCache&);
         opl2::SteadyPlan& plan() { return *plan_; }
-        bool valid = false;
+        bool valid = false;  // made for the live registers, and the chip is steady
+        bool live = false;   // made for the live registers (written ones may be waiting)
 
       private:
         std::unique_ptr<opl2::SteadyPlan> plan_;

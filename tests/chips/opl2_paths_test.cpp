@@ -82,12 +82,17 @@ Opl2State without_test(Opl2State s) {
 
 // Long calls keep one plan of the fast path over hundreds of samples, across envelope stages,
 // vibrato positions and tremolo steps, and run them in blocks; short ones a sample at a time.
-// Samples and the whole state must match after every call.
+// Bursts of writes a sample or two apart, as a player writes them, run most samples as the
+// hand-over of a write (a steady sample between the registers' hand-overs where their timing
+// allows), with now and then a BDh or 08h write right after slot 4 took its registers. Samples
+// and the whole state must match after every call.
 TEST(Opl2Paths, FastPathMatchesSlotCycles) {
     for (const Program p :
          {Program{"melodic", false, 0x20}, Program{"rhythm", true, 0x20},
           Program{"no waveform select", false, 0x00}, Program{"long calls", false, 0x20, 2048, 150},
-          Program{"long calls, rhythm", true, 0x20, 2048, 150}}) {
+          Program{"long calls, rhythm", true, 0x20, 2048, 150},
+          Program{"bursts", false, 0x20, 2, 20000},
+          Program{"bursts, rhythm", true, 0x20, 2, 20000}}) {
         Opl2 a, b;
         a.write(0x01, p.test);
         b.write(0x01, p.test | kNoFastPath);
