@@ -21,7 +21,6 @@ void gather_frames(Opl2State& s, SteadyPlan& p, const Tables& tab, size_t n, Fra
     uint32_t noise = s.noise & 0x7fffff;
     f.increment = f.increment_after = steady_increments(p, s, s.vib_pos);
     f.vibrato_step = n + 1;
-    const uint8_t vib_start = s.vib_pos;
     const bool rhythm = p.rhythm;
     const uint32_t tremolo_shift = p.tremolo_shift;
     uint32_t eg_timer = s.eg_timer;
@@ -30,36 +29,55 @@ void gather_frames(Opl2State& s, SteadyPlan& p, const Tables& tab, size_t n, Fra
     uint32_t lfo = s.lfo, vib_pos = s.vib_pos;
     uint32_t trem_value = s.trem_value, trem_out = s.trem_out;
     bool trem_down = s.trem_down, trem_limit = s.trem_limit, trem_step = s.trem_step;
-    for (size_t i = 0;; ++i) {
-        f.steps[i] = tab.eg_steps[subcnt][eg_shift][eg_low].data();
-        f.step_keys[i] = tab.eg_step_keys[subcnt][eg_shift][eg_low];
-        f.tremolo[i] = static_cast<int16_t>(trem_out >> tremolo_shift);
-        if (vib_pos != vib_start && f.vibrato_step > n) [[unlikely]] {
-            f.vibrato_step = i;
-            f.increment_after = steady_increments(p, s, static_cast<int>(vib_pos));
+    // The step masks of the envelope clock for both values of the sub-counter, kept until the
+    // counter moves (every second sample).
+    const uint8_t* steps[2];
+    uint64_t step_keys[2];
+    const auto clock_rows = [&] {
+        for (size_t sub = 0; sub < 2; ++sub) {
+            steps[sub] = tab.eg_steps[sub][eg_shift][eg_low].data();
+            step_keys[sub] = tab.eg_step_keys[sub][eg_shift][eg_low];
         }
+    };
+    clock_rows();
+    auto tremolo = static_cast<int16_t>(trem_out >> tremolo_shift);
+    for (size_t i = 0;; ++i) {
+        f.steps[i] = steps[subcnt];
+        f.step_keys[i] = step_keys[subcnt];
+        f.tremolo[i] = tremolo;
         if (rhythm) f.noise[i] = noise;
         if (i == n) break;
         // Slot cycle 17: the tremolo's step is due every 64 samples.
         trem_step = (lfo & 63) == 63;
-        // The end of cycle 17: the sample counter, the vibrato position every 1024 samples.
-        if (lfo == 1023) vib_pos = (vib_pos + 1) & 7;
+        // The end of cycle 17: the sample counter, the vibrato position every 1024 samples (at
+        // most once in a stretch).
+        if (lfo == 1023) [[unlikely]] {
+            vib_pos = (vib_pos + 1) & 7;
+            f.vibrato_step = i + 1;
+            f.increment_after = steady_increments(p, s, static_cast<int>(vib_pos));
+        }
         lfo = (lfo + 1) & 1023;
         subcnt = !subcnt;
         // Slot cycle 0: the tremolo latch, the envelope clock (latched after the counter moved),
-        // the bit-serial envelope counter and the tremolo counter.
-        trem_out = trem_value & 0x7f;
+        // the bit-serial envelope counter and the tremolo counter. The tremolo's turning points
+        // are looked at only where the latch changes: with the same latch, the limit is the one
+        // already noted.
         if (!subcnt) {
             eg_low = eg_timer & 3;
             const int lowest = std::countr_zero(eg_timer);
             eg_shift = lowest <= 12 ? static_cast<uint32_t>(lowest) + 1 : 0;
+            clock_rows();
         }
         eg_timer += (carry || subcnt) ? 1 : 0;
         carry = (eg_timer >> 18) != 0;
         eg_timer &= 0x3ffff;
-        const bool limit = trem_out == 0 || (trem_out & 105) == 105;
-        if (limit && !trem_limit) trem_down = !trem_down;
-        trem_limit = limit;
+        if ((trem_value & 0x7f) != trem_out) [[unlikely]] {
+            trem_out = trem_value & 0x7f;
+            tremolo = static_cast<int16_t>(trem_out >> tremolo_shift);
+            const bool limit = trem_out == 0 || (trem_out & 105) == 105;
+            if (limit && !trem_limit) trem_down = !trem_down;
+            trem_limit = limit;
+        }
         if (trem_step) trem_value = (trem_value + (trem_down ? 0x1ff : 1)) & 0x1ff;
         if (rhythm) noise = noise_after_18_steps(noise);
     }
