@@ -118,6 +118,8 @@ constexpr int kLatchCycle = kSlots - 1;
 constexpr size_t kShortestIdleRun = 4;
 // Below this many steady samples they run one at a time: a block costs more to set up.
 constexpr size_t kShortestBlock = 4;
+// How near the end of the last quiet stretch the blocks run ahead of short calls are kept short.
+constexpr uint64_t kAroundQuietEnd = 4;
 
 constexpr std::array<std::array<uint8_t, 2>, Opl2State::kChannels> kChannelSlots = {
     {{0, 3}, {1, 4}, {2, 5}, {6, 9}, {7, 10}, {8, 11}, {12, 15}, {13, 16}, {14, 17}}};
@@ -777,13 +779,21 @@ void Opl2::generate(std::span<int16_t> out) {
             break;
         }
         // A short call: a block run ahead, handed out over the calls to come. Writes come in
-        // bursts (a player's tick): just after one, single samples; once it has been quiet,
-        // as far as the last quiet stretch went, or as long again as it has been quiet when it
-        // has gone further.
+        // bursts (a player's tick): just after one, single samples; once it has been quiet, to
+        // a few samples short of where the last quiet stretch ended (its length varies by a
+        // sample or two: a write inside a block run ahead runs the part handed out again), the
+        // shortest blocks around that point, then blocks as long as the time past it, so that
+        // a stretch longer than the last costs at most twice what it would.
         const uint64_t elapsed = since_write_ + k;
-        const uint64_t expected = elapsed < kShortestBlock ? 0
-                                  : last_quiet_ > elapsed  ? last_quiet_ - elapsed
-                                                           : elapsed;
+        uint64_t expected = 0;
+        if (elapsed >= kShortestBlock) {
+            if (last_quiet_ > elapsed + 2 * kAroundQuietEnd)
+                expected = last_quiet_ - elapsed - kAroundQuietEnd;
+            else if (last_quiet_ + kAroundQuietEnd > elapsed)
+                expected = kShortestBlock;
+            else
+                expected = std::max<uint64_t>(kShortestBlock, elapsed - last_quiet_);
+        }
         if (!steady_blocks_available() || (n - k < kShortestBlock && expected < kShortestBlock)) {
             s.dac_latch = run_steady_sample(s, plan, tab);
             ++k;
