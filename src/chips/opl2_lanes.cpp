@@ -406,7 +406,7 @@ VOXAR_LANES int16_t* values(H& v) {
 // Modulator k of a frame: its own feedback (the history's sum times the multiplier, high half:
 // the sum shifted right by 9 - level), its output and history. What the output adds to the sum
 // and the carrier's modulation are worked out from the outputs of all frames afterwards.
-template <size_t k, bool rhythm, bool first>
+template <size_t k, bool rhythm, bool first, bool last>
 VOXAR_LANES void modulator(Channels& ch, const FrameLanes& f, const int16_t* output) {
     constexpr bool drum = rhythm && (k == 7 || k == 8);  // hi-hat and tom
     const int32_t mult = first ? ch.first_fb_mult[k] : ch.fb_mult[k];
@@ -414,7 +414,7 @@ VOXAR_LANES void modulator(Channels& ch, const FrameLanes& f, const int16_t* out
     const uint16_t e = ch.mod_wave[k][(static_cast<uint32_t>(f.mod_in[k]) + fb) & 1023];
     // An idle channel's attenuation shifts the whole magnitude out: the sign alone is left.
     const int32_t v = output[(e & 0x3fffu) + (static_cast<uint32_t>(f.mod_att[k]) << 3)];
-    ch.mod_entry[k] = e;
+    if constexpr (last) ch.mod_entry[k] = e;  // for the pipe: only the last frame's
     if constexpr (!drum) {
         ch.prev[k] = ch.last[k];
         ch.last[k] = v;
@@ -422,10 +422,10 @@ VOXAR_LANES void modulator(Channels& ch, const FrameLanes& f, const int16_t* out
     f.out[k] = static_cast<int16_t>(v);
 }
 
-template <size_t lo, bool rhythm, bool first, size_t... K>
+template <size_t lo, bool rhythm, bool first, bool last, size_t... K>
 VOXAR_LANES void modulators(Channels& ch, const FrameLanes& f, const int16_t* output,
                             std::index_sequence<K...>) {
-    (modulator<lo + K, rhythm, first>(ch, f, output), ...);
+    (modulator<lo + K, rhythm, first, last>(ch, f, output), ...);
 }
 
 // The same for the channels in `lanes` but those in idle_later, one after another: in a
@@ -456,11 +456,11 @@ VOXAR_LANES void modulator_stage(Channels& ch, const FrameLanes& f, const int16_
     if constexpr (skips) {
         modulators_of<rhythm>(ch, f, output, i == 0 ? 0x1f8u : i < n ? 0x1ffu : 0x7u, i == 0);
     } else if (i == 0) {
-        modulators<3, rhythm, true>(ch, f, output, std::make_index_sequence<6>{});
+        modulators<3, rhythm, true, false>(ch, f, output, std::make_index_sequence<6>{});
     } else if (i < n) {
-        modulators<0, rhythm, false>(ch, f, output, std::make_index_sequence<9>{});
+        modulators<0, rhythm, false, false>(ch, f, output, std::make_index_sequence<9>{});
     } else {
-        modulators<0, rhythm, false>(ch, f, output, std::make_index_sequence<3>{});
+        modulators<0, rhythm, false, true>(ch, f, output, std::make_index_sequence<3>{});
     }
 }
 
