@@ -7,6 +7,7 @@
 
 #include "chips/opl2_block.h"
 #include "chips/opl2_common.h"
+#include "chips/opl2_dac.h"
 #include "chips/opl2_steady.h"
 
 namespace voxar::chips {
@@ -754,8 +755,7 @@ void Opl2::generate(std::span<int16_t> out) {
     for (size_t k = 0; k < n;) {
         if (ahead_.active) {
             if (ahead_.served < ahead_.length) {
-                const size_t j = ahead_.served++;
-                out[k++] = dac_output(j == 0 ? s.dac_latch : ahead_.latched[j - 1]);
+                out[k++] = ahead_.output[ahead_.served++];
                 continue;
             }
             settle();  // all handed out: the run ahead is the chip
@@ -808,6 +808,10 @@ void Opl2::generate(std::span<int16_t> out) {
             } else {
                 run_steady_block(ahead_.state, plan, tab, ahead_.latched.data(), ahead_.length);
             }
+            // What the DAC makes of them, all at once: the sum latched before the block, then
+            // the block's but its last.
+            ahead_.output[0] = out[k];
+            dac_samples(ahead_.latched.data(), ahead_.output.data() + 1, ahead_.length - 1);
             ahead_.active = true;
             ahead_.served = 1;  // this sample
             ++k;
@@ -817,8 +821,7 @@ void Opl2::generate(std::span<int16_t> out) {
         // chip is looked for again after each).
         const size_t m = std::min(n - k, kLongestBlock);
         run_steady_block(s, plan, tab, latched.data(), m);
-        for (size_t j = 0; j + 1 < m; ++j)
-            out[k + 1 + j] = dac_output(latched[j]);
+        dac_samples(latched.data(), out.data() + k + 1, m - 1);
         s.dac_latch = latched[m - 1];
         k += m;
     }
@@ -826,17 +829,7 @@ void Opl2::generate(std::span<int16_t> out) {
 }
 
 int16_t Opl2::dac_output(int32_t sum) {
-    // YM3014: the accumulator leaves the chip as a 10-bit mantissa and a 3-bit exponent; the
-    // exponent keeps the top bits and drops the low ones, and sums past 16 bits saturate.
-    int32_t x = sum & 0x3ffff;
-    if (x & 0x20000) x -= 0x40000;
-    if (x > 32767) return 32704;  // mantissa 1023, exponent 7
-    if (x < -32768) return -32768;
-    // Exponent 1..7: the low (exponent - 1) bits are lost, so that the 10-bit mantissa holds the
-    // sign and the top 9 bits of the magnitude.
-    const auto magnitude = static_cast<uint32_t>(x < 0 ? ~x : x);
-    const int dropped = std::max(0, static_cast<int>(std::bit_width(magnitude)) - 9);
-    return static_cast<int16_t>((x >> dropped) * (1 << dropped));
+    return dac_sample(sum);
 }
 
 }  // namespace voxar::chips

@@ -166,6 +166,7 @@ class Opl2 {
         size_t length = 0, served = 0;
         Opl2State state;  // after `length` samples
         std::array<int32_t, kLongestBlock> latched{};
+        std::array<int16_t, kLongestBlock> output{};  // the samples handed out, one a call
     };
     mutable RunAhead ahead_;
     uint64_t since_write_ = 0;  // samples since the last write
