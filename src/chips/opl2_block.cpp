@@ -1,5 +1,6 @@
 #include "chips/opl2_block.h"
 
+#include <algorithm>
 #include <bit>
 
 #include "chips/opl2_idle.h"
@@ -40,28 +41,13 @@ void gather_frames(Opl2State& s, SteadyPlan& p, const Tables& tab, size_t n, Fra
         }
     };
     clock_rows();
-    auto tremolo = static_cast<int16_t>(trem_out >> tremolo_shift);
+    // The envelope clock: slot cycle 0 latches it after the counter moved, and the bit-serial
+    // counter moves every second sample.
     for (size_t i = 0;; ++i) {
         f.steps[i] = steps[subcnt];
         f.step_keys[i] = step_keys[subcnt];
-        f.tremolo[i] = tremolo;
-        if (rhythm) f.noise[i] = noise;
         if (i == n) break;
-        // Slot cycle 17: the tremolo's step is due every 64 samples.
-        trem_step = (lfo & 63) == 63;
-        // The end of cycle 17: the sample counter, the vibrato position every 1024 samples (at
-        // most once in a stretch).
-        if (lfo == 1023) [[unlikely]] {
-            vib_pos = (vib_pos + 1) & 7;
-            f.vibrato_step = i + 1;
-            f.increment_after = steady_increments(p, s, static_cast<int>(vib_pos));
-        }
-        lfo = (lfo + 1) & 1023;
         subcnt = !subcnt;
-        // Slot cycle 0: the tremolo latch, the envelope clock (latched after the counter moved),
-        // the bit-serial envelope counter and the tremolo counter. The tremolo's turning points
-        // are looked at only where the latch changes: with the same latch, the limit is the one
-        // already noted.
         if (!subcnt) {
             eg_low = eg_timer & 3;
             const int lowest = std::countr_zero(eg_timer);
@@ -71,7 +57,24 @@ void gather_frames(Opl2State& s, SteadyPlan& p, const Tables& tab, size_t n, Fra
         eg_timer += (carry || subcnt) ? 1 : 0;
         carry = (eg_timer >> 18) != 0;
         eg_timer &= 0x3ffff;
-        if ((trem_value & 0x7f) != trem_out) [[unlikely]] {
+    }
+    // The sample counter, tremolo and vibrato position from one frame to the next: slot cycle
+    // 17 notes the tremolo's step (due every 64 samples), the end of cycle 17 moves the counter
+    // and every 1024 samples the vibrato position (at most once in a stretch), slot cycle 0
+    // latches the tremolo and then steps it. The latch's turning points are looked at only
+    // where it changes (with the same latch the limit is the one already noted), and between a
+    // latch that stands and the next step nothing moves but the counter.
+    auto tremolo = static_cast<int16_t>(trem_out >> tremolo_shift);
+    f.tremolo[0] = tremolo;
+    for (size_t i = 0; i < n;) {
+        trem_step = (lfo & 63) == 63;
+        if (lfo == 1023) [[unlikely]] {
+            vib_pos = (vib_pos + 1) & 7;
+            f.vibrato_step = i + 1;
+            f.increment_after = steady_increments(p, s, static_cast<int>(vib_pos));
+        }
+        lfo = (lfo + 1) & 1023;
+        if ((trem_value & 0x7f) != trem_out) {
             trem_out = trem_value & 0x7f;
             tremolo = static_cast<int16_t>(trem_out >> tremolo_shift);
             const bool limit = trem_out == 0 || (trem_out & 105) == 105;
@@ -79,7 +82,21 @@ void gather_frames(Opl2State& s, SteadyPlan& p, const Tables& tab, size_t n, Fra
             trem_limit = limit;
         }
         if (trem_step) trem_value = (trem_value + (trem_down ? 0x1ff : 1)) & 0x1ff;
-        if (rhythm) noise = noise_after_18_steps(noise);
+        f.tremolo[++i] = tremolo;
+        // A latch that stands (a step leaves it to change in the next frame, so none came just
+        // now): the frames up to the next step, whose step flags are clear.
+        if ((trem_value & 0x7f) == trem_out) {
+            const size_t still = std::min<size_t>(n - i, 63 - (lfo & 63));
+            std::fill_n(f.tremolo.begin() + static_cast<std::ptrdiff_t>(i + 1), still, tremolo);
+            i += still;
+            lfo += static_cast<uint32_t>(still);  // short of the step, so short of 1024
+        }
+    }
+    // Only rhythm mode reads the noise of each frame.
+    for (size_t i = 0; rhythm; ++i) {
+        f.noise[i] = noise;
+        if (i == n) break;
+        noise = noise_after_18_steps(noise);
     }
     if (n > 0) {
         s.t1_start = s.timer_control & 0x01;
