@@ -422,12 +422,6 @@ VOXAR_LANES void modulator(Channels& ch, const FrameLanes& f, const int16_t* out
     f.out[k] = static_cast<int16_t>(v);
 }
 
-template <size_t lo, bool rhythm, bool first, bool last, size_t... K>
-VOXAR_LANES void modulators(Channels& ch, const FrameLanes& f, const int16_t* output,
-                            std::index_sequence<K...>) {
-    (modulator<lo + K, rhythm, first, last>(ch, f, output), ...);
-}
-
 // The same for the channels in `lanes` but those in idle_later, one after another: in a
 // stretch with a few idle channels, which then cost nothing here.
 template <bool rhythm>
@@ -448,20 +442,39 @@ VOXAR_LANES void modulators_of(Channels& ch, const FrameLanes& f, const int16_t*
     }
 }
 
-// The modulators of frame i of n: frame 0 has none of slots 0-4 (their frame 0 ran in the last
-// stretch), frame n only them. With `skips`, the channels in idle_later are left out.
-template <bool rhythm, bool skips>
-VOXAR_LANES void modulator_stage(Channels& ch, const FrameLanes& f, const int16_t* output, size_t i,
-                                 size_t n) {
-    if constexpr (skips) {
-        modulators_of<rhythm>(ch, f, output, i == 0 ? 0x1f8u : i < n ? 0x1ffu : 0x7u, i == 0);
-    } else if (i == 0) {
-        modulators<3, rhythm, true, false>(ch, f, output, std::make_index_sequence<6>{});
-    } else if (i < n) {
-        modulators<0, rhythm, false, false>(ch, f, output, std::make_index_sequence<9>{});
-    } else {
-        modulators<0, rhythm, false, true>(ch, f, output, std::make_index_sequence<3>{});
+// Frame i of the envelope and phase passes, and of the modulators' outputs.
+VOXAR_LANES FrameLanes frame_lanes(const Stretch& st, std::array<H, kLongestBlock + 1>& outputs,
+                                   size_t i) {
+    return {values(st.mod_att[i]), values(st.mod_mute[i]), values(st.mod_in[i]),
+            values(st.car_att[i]), values(st.car_mute[i]), values(st.car_in[i]),
+            values(outputs[i])};
+}
+
+// The modulators of channels lo + K through the frames of a stretch (frame 0 has none of slots
+// 0-4, frame n only them), a few channels at a time: their chains' values stay in registers
+// through the frames, where nine at once would not fit.
+template <bool rhythm, size_t lo, size_t... K>
+VOXAR_LANES void modulator_group(Channels& ch, const Stretch& st,
+                                 std::array<H, kLongestBlock + 1>& outputs, const int16_t* output,
+                                 size_t n, std::index_sequence<K...>) {
+    const FrameLanes first = frame_lanes(st, outputs, 0);
+    ((lo + K >= 3 ? modulator<lo + K, rhythm, true, false>(ch, first, output) : void()), ...);
+    for (size_t i = 1; i < n; ++i) {
+        const FrameLanes f = frame_lanes(st, outputs, i);
+        (modulator<lo + K, rhythm, false, false>(ch, f, output), ...);
     }
+    const FrameLanes last = frame_lanes(st, outputs, n);
+    ((lo + K < 3 ? modulator<lo + K, rhythm, false, true>(ch, last, output) : void()), ...);
+}
+
+template <bool rhythm>
+VOXAR_LANES void modulator_groups(Channels& ch, const Stretch& st,
+                                  std::array<H, kLongestBlock + 1>& outputs, const int16_t* output,
+                                  size_t n) {
+    // Five and four: in groups of three the chains' latency shows (fewer instructions, more
+    // time), all nine spill their values.
+    modulator_group<rhythm, 0>(ch, st, outputs, output, n, std::make_index_sequence<5>{});
+    modulator_group<rhythm, 5>(ch, st, outputs, output, n, std::make_index_sequence<4>{});
 }
 
 // The modulator of an idle channel k through its frames a..b, after the frames ran without it.
@@ -655,24 +668,25 @@ VOXAR_LANES void carrier_frame(const H& in, const H& att, const Channels& ch, co
     }
 
     const int16_t* outputs_of = tab.output.data();
-    // Modulators frame by frame (their feedback runs from one to the next); the lanes a frame
-    // does not run stay 0.
+    // Modulators frame by frame (their feedback runs from one to the next): with idle channels
+    // left out, the others one after another in each frame; else in two groups through all
+    // frames. The lanes a frame does not run stay 0.
     std::array<H, kLongestBlock + 1> outputs{};
-    for (size_t i = 0; i <= n; ++i) {
-        const FrameLanes fl{values(st.mod_att[i]), values(st.mod_mute[i]), values(st.mod_in[i]),
-                            values(st.car_att[i]), values(st.car_mute[i]), values(st.car_in[i]),
-                            values(outputs[i])};
-        if (ch.idle_later != 0) {
+    if (ch.idle_later != 0) {
+        for (size_t i = 0; i <= n; ++i) {
+            const FrameLanes fl = frame_lanes(st, outputs, i);
+            // Frame 0 has none of slots 0-4 (their frame 0 ran in the last stretch), frame n
+            // only them.
+            const uint32_t channels = i == 0 ? 0x1f8u : i < n ? 0x1ffu : 0x7u;
             if (rhythm)
-                modulator_stage<true, true>(ch, fl, outputs_of, i, n);
+                modulators_of<true>(ch, fl, outputs_of, channels, i == 0);
             else
-                modulator_stage<false, true>(ch, fl, outputs_of, i, n);
-        } else {
-            if (rhythm)
-                modulator_stage<true, false>(ch, fl, outputs_of, i, n);
-            else
-                modulator_stage<false, false>(ch, fl, outputs_of, i, n);
+                modulators_of<false>(ch, fl, outputs_of, channels, i == 0);
         }
+    } else if (rhythm) {
+        modulator_groups<true>(ch, st, outputs, outputs_of, n);
+    } else {
+        modulator_groups<false>(ch, st, outputs, outputs_of, n);
     }
     // What the modulators add to each frame's sum (additive channels; in rhythm mode the hi-hat
     // and tom count twice, the bass drum's modulator not at all) and each carrier's modulation.
