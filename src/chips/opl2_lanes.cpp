@@ -153,14 +153,19 @@ VOXAR_LANES H step_masks(const Side& x, const uint8_t* steps) {
     return mask;
 }
 
+// The output attenuation of a side's levels with KSL, TL and the tremolo, 511 at most.
+VOXAR_LANES H output_attenuation(const Side& x, int16_t tremolo) {
+    const H base = x.ksl_tl + ((H{} + tremolo) & x.am);
+    const H total = x.level + (base & 0x1ff);
+    return ((base | total) & 0x200) != 0 ? H{} + 0x1ff : total;
+}
+
 // The envelope steps of one side in a frame, the rule of steady_envelopes: `att` the output
 // attenuation from the level before the step, `mute` the output gate, `edge` an attack begun
 // from release (the phase restarts). Lanes outside `active` keep their state.
 VOXAR_LANES void envelopes(Side& x, const H& active, const uint8_t* steps, int16_t tremolo, H& att,
                            H& mute, H& edge) {
-    const H base = x.ksl_tl + ((H{} + tremolo) & x.am);
-    const H total = x.level + (base & 0x1ff);
-    att = ((base | total) & 0x200) != 0 ? H{} + 0x1ff : total;
+    att = output_attenuation(x, tremolo);
     const H mask = step_masks(x, steps);
     const H silent = x.level >= 0x1f8;
     const H hold = (x.state == kDecayLane) & ((x.level >> 4) == x.sustain);
@@ -273,9 +278,7 @@ VOXAR_LANES uint64_t moving_keys(const Side& x) {
         // Only the tremolo moves the output attenuation.
         const H silent = x.level >= 0x1f8;
         for (size_t i = 0; i <= n; ++i) {
-            const H base = x.ksl_tl + ((H{} + f.tremolo[i]) & x.am);
-            const H total = x.level + (base & 0x1ff);
-            att[i] = ((base | total) & 0x200) != 0 ? H{} + 0x1ff : total;
+            att[i] = output_attenuation(x, f.tremolo[i]);
             mute[i] = silent;
             edge[i] = H{};
         }
@@ -286,27 +289,33 @@ VOXAR_LANES uint64_t moving_keys(const Side& x) {
     Side local = x;  // the stores below are of the same vector type as its members
     envelopes(local, active.first, f.steps[0], f.tremolo[0], att[0], mute[0], edge[0]);
     // Frames 1..n-1: where the side is settled, the frames in which none of its rate keys steps
-    // run only the tremolo; the others the whole step.
-    bool known = false;  // `keys` are the side's, and it was settled when they were worked out
-    uint64_t keys = 0;
+    // run only the tremolo, and those in which one does the plain step of its level (no state
+    // changes, the silent lanes at the bottom); the others the whole rule.
+    bool is_settled = false;
+    uint64_t keys = 0;  // the side's, while it stays settled
     for (size_t i = 1; i < n;) {
-        if (!known || (f.step_keys[i] & keys) == 0) {
-            known = settled(local);
-            if (known) {
-                keys = moving_keys(local);
-                const H silent = local.level >= 0x1f8;
-                for (; i < n && (f.step_keys[i] & keys) == 0; ++i) {
-                    const H base = local.ksl_tl + ((H{} + f.tremolo[i]) & local.am);
-                    const H total = local.level + (base & 0x1ff);
-                    att[i] = ((base | total) & 0x200) != 0 ? H{} + 0x1ff : total;
-                    mute[i] = silent;
-                    edge[i] = H{};
-                }
-                if (i == n) break;
+        if (!is_settled) {
+            is_settled = settled(local);
+            if (!is_settled) {
+                envelopes(local, active.used, f.steps[i], f.tremolo[i], att[i], mute[i], edge[i]);
+                ++i;
+                continue;
             }
+            keys = moving_keys(local);
         }
-        envelopes(local, active.used, f.steps[i], f.tremolo[i], att[i], mute[i], edge[i]);
+        const H silent = local.level >= 0x1f8;
+        for (; i < n && (f.step_keys[i] & keys) == 0; ++i) {
+            att[i] = output_attenuation(local, f.tremolo[i]);
+            mute[i] = silent;
+            edge[i] = H{};
+        }
+        if (i == n) break;
+        att[i] = output_attenuation(local, f.tremolo[i]);
+        mute[i] = silent;
+        edge[i] = H{};
+        local.level += step_masks(local, f.steps[i]) & ~silent;
         ++i;
+        is_settled = settled(local);
     }
     level_before_last = local.level;
     state_before_last = local.state;
