@@ -660,21 +660,30 @@ VOXAR_LANES void carrier_frame(const H& in, const H& att, const Channels& ch, co
     // The hi-hat bits are latched at slot cycle 13 of every frame, the cymbal's at 17 in rhythm
     // mode, both from the phase before its step.
     uint32_t hh_bits = s.hh_bits, tc_bits = s.tc_bits;
-    if (!rhythm) hh_bits = hi_hat_bits(hh_phase[n - 1]);  // only the last latch is left
-    for (size_t i = 0; rhythm && i < n; ++i) {
-        const uint32_t tc_before = tc_bits;
-        hh_bits = hi_hat_bits(hh_phase[i]);
-        tc_bits = cymbal_bits(tc_phase[i]);
-        // Hi-hat, snare and cymbal: phase bits of two slots mixed with the noise bit of their
-        // slot cycle (bit 22 after the steps since cycle 5).
-        const uint32_t noise = f.noise[i];
-        const auto noise_at = [noise](int j) {
-            return ((noise >> (22 - (j - kWriteCycle))) & 1) != 0;
-        };
-        st.mod_in[i][7] = static_cast<int16_t>(rhythm_phase<13>(hh_bits, tc_before, noise_at(13)));
-        st.car_in[i][7] = static_cast<int16_t>(rhythm_phase<16>(hh_bits, tc_before, noise_at(16)));
-        st.car_in[i][8] = static_cast<int16_t>(rhythm_phase<17>(hh_bits, tc_bits, noise_at(17)));
+    if (rhythm) {
+        // Phase bits 9 up: the cymbal's of the frame before (from the latch where it is the last
+        // stretch's) and of this one, with the hi-hat's of this one.
+        uint32_t tc_before = ((tc_bits & 1) << 3) | ((tc_bits & 2) << 4);
+        for (size_t i = 0; i < n; ++i) {
+            const uint32_t hh = hh_phase[i] >> 9, tc = tc_phase[i] >> 9;
+            // The rule of rhythm_phase: hh2 ^ hh7 | tc5 ^ hh3 | tc5 ^ tc3, and hh8.
+            const uint32_t hh27 = (hh >> 2) ^ (hh >> 7);
+            const uint32_t ring_before =
+                (hh27 | ((tc_before >> 5) ^ (hh >> 3)) | ((tc_before >> 5) ^ (tc_before >> 3))) & 1;
+            const uint32_t ring = (hh27 | ((tc >> 5) ^ (hh >> 3)) | ((tc >> 5) ^ (tc >> 3))) & 1;
+            const uint32_t hh8 = (hh >> 8) & 1;
+            // The noise bit of slot cycles 13 and 16 (bit 22 after the steps since cycle 5).
+            const uint32_t noise = f.noise[i];
+            const uint32_t noise13 = (noise >> 14) & 1, noise16 = (noise >> 11) & 1;
+            st.mod_in[i][7] =
+                static_cast<int16_t>((ring_before << 9) | ((noise13 ^ ring_before) ? 0xd0 : 0x34));
+            st.car_in[i][7] = static_cast<int16_t>((hh8 << 9) | ((noise16 ^ hh8) << 8));
+            st.car_in[i][8] = static_cast<int16_t>((ring << 9) | 0x100);
+            tc_before = tc;
+        }
+        tc_bits = cymbal_bits(tc_phase[n - 1]);
     }
+    hh_bits = hi_hat_bits(hh_phase[n - 1]);  // the last latch
 
     const int16_t* outputs_of = tab.output.data();
     // Modulators frame by frame (their feedback runs from one to the next): with idle channels
