@@ -742,6 +742,17 @@ uint8_t Opl2::read_status() const {
 }
 
 void Opl2::generate(std::span<int16_t> out) {
+    // The emulated PC's common call: one sample, from a block run ahead. Handed out here, with
+    // none of the rest's set-up.
+    if (out.size() == 1 && ahead_.active && ahead_.served < ahead_.length) {
+        out[0] = ahead_.output[ahead_.served++];
+        ++since_write_;
+        return;
+    }
+    generate_from_here(out);
+}
+
+void Opl2::generate_from_here(std::span<int16_t> out) {
     // Each sample is the sum latched in the sample before (the die's latency: its DAC word
     // completes a sample after the latch); running the sample from the write point latches the
     // next one on the way.

@@ -151,6 +151,7 @@ class Opl2 {
   private:
     static int16_t dac_output(int32_t sum);
     void settle() const;
+    [[gnu::noinline]] void generate_from_here(std::span<int16_t> out);
 
     // The chip at the point where the next host write lands (slot cycle 5). Each sample hands
     // out the sum latched in the sample before and runs on to the next write point: the die's
