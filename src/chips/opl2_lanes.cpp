@@ -476,6 +476,83 @@ VOXAR_LANES void modulator_group(Channels& ch, const Stretch& st,
     ((lo + K < 3 ? modulator<lo + K, rhythm, false, true>(ch, last, output) : void()), ...);
 }
 
+// The modulators of the K channels in `list` through frames 1 to n-1 (every channel runs
+// there), with their chains' values held in locals: the channels that play beside idle ones.
+template <bool rhythm, size_t K>
+VOXAR_LANES void modulator_list(Channels& ch, const Stretch& st,
+                                std::array<H, kLongestBlock + 1>& outputs, const int16_t* output,
+                                size_t n, const std::array<size_t, kUsed>& list) {
+    std::array<size_t, K> k;
+    std::array<int32_t, K> last, prev, mult;
+    std::array<const uint16_t*, K> wave;
+    std::array<bool, K> keeps;  // the hi-hat and tom of rhythm mode keep no history
+    for (size_t j = 0; j < K; ++j) {
+        k[j] = list[j];
+        last[j] = ch.last[k[j]];
+        prev[j] = ch.prev[k[j]];
+        mult[j] = ch.fb_mult[k[j]];
+        wave[j] = ch.mod_wave[k[j]];
+        keeps[j] = !rhythm || k[j] < 7;
+    }
+    for (size_t i = 1; i < n; ++i) {
+        const int16_t* in = values(st.mod_in[i]);
+        const int16_t* att = values(st.mod_att[i]);
+        int16_t* out = values(outputs[i]);
+        for (size_t j = 0; j < K; ++j) {
+            const auto fb = static_cast<uint32_t>(((last[j] + prev[j]) * mult[j]) >> 16);
+            const uint16_t e = wave[j][(static_cast<uint32_t>(in[k[j]]) + fb) & 1023];
+            const int32_t v = output[(e & 0x3fffu) + (static_cast<uint32_t>(att[k[j]]) << 3)];
+            if (keeps[j]) {
+                prev[j] = last[j];
+                last[j] = v;
+            }
+            out[k[j]] = static_cast<int16_t>(v);
+        }
+    }
+    for (size_t j = 0; j < K; ++j) {
+        ch.last[k[j]] = last[j];
+        ch.prev[k[j]] = prev[j];
+    }
+}
+
+// The modulators of a stretch with the idle channels left out: frame 0 and frame n one after
+// another, the frames between by modulator_list where few play.
+template <bool rhythm>
+VOXAR_LANES void playing_modulators(Channels& ch, const Stretch& st,
+                                    std::array<H, kLongestBlock + 1>& outputs,
+                                    const int16_t* output, size_t n) {
+    // Frame 0 has none of slots 0-4 (their frame 0 ran in the last stretch), frame n only them.
+    modulators_of<rhythm>(ch, frame_lanes(st, outputs, 0), output, 0x1f8u, true);
+    std::array<size_t, kUsed> list{};
+    size_t count = 0;
+    for (uint32_t todo = 0x1ffu & ~ch.idle_later; todo != 0; todo &= todo - 1)
+        list[count++] = static_cast<size_t>(std::countr_zero(todo));
+    switch (count) {
+        case 0:
+            break;
+        case 1:
+            modulator_list<rhythm, 1>(ch, st, outputs, output, n, list);
+            break;
+        case 2:
+            modulator_list<rhythm, 2>(ch, st, outputs, output, n, list);
+            break;
+        case 3:
+            modulator_list<rhythm, 3>(ch, st, outputs, output, n, list);
+            break;
+        case 4:
+            modulator_list<rhythm, 4>(ch, st, outputs, output, n, list);
+            break;
+        case 5:
+            modulator_list<rhythm, 5>(ch, st, outputs, output, n, list);
+            break;
+        default:
+            for (size_t i = 1; i < n; ++i)
+                modulators_of<rhythm>(ch, frame_lanes(st, outputs, i), output, 0x1ffu, false);
+            break;
+    }
+    modulators_of<rhythm>(ch, frame_lanes(st, outputs, n), output, 0x7u, false);
+}
+
 template <bool rhythm>
 VOXAR_LANES void modulator_groups(Channels& ch, const Stretch& st,
                                   std::array<H, kLongestBlock + 1>& outputs, const int16_t* output,
@@ -691,16 +768,10 @@ VOXAR_LANES void carrier_frame(const H& in, const H& att, const Channels& ch, co
     // frames. The lanes a frame does not run stay 0.
     std::array<H, kLongestBlock + 1> outputs{};
     if (ch.idle_later != 0) {
-        for (size_t i = 0; i <= n; ++i) {
-            const FrameLanes fl = frame_lanes(st, outputs, i);
-            // Frame 0 has none of slots 0-4 (their frame 0 ran in the last stretch), frame n
-            // only them.
-            const uint32_t channels = i == 0 ? 0x1f8u : i < n ? 0x1ffu : 0x7u;
-            if (rhythm)
-                modulators_of<true>(ch, fl, outputs_of, channels, i == 0);
-            else
-                modulators_of<false>(ch, fl, outputs_of, channels, i == 0);
-        }
+        if (rhythm)
+            playing_modulators<true>(ch, st, outputs, outputs_of, n);
+        else
+            playing_modulators<false>(ch, st, outputs, outputs_of, n);
     } else if (rhythm) {
         modulator_groups<true>(ch, st, outputs, outputs_of, n);
     } else {
