@@ -665,6 +665,80 @@ VOXAR_LANES void carrier_frame(const H& in, const H& att, const Channels& ch, co
     carrier_stage<kSkips, kEntries>(in, att, ch.car_wave, output, skip, values(value), entry);
 }
 
+// The carriers of the middle frames 1 to n-2 with the idle channels left out: the K playing
+// ones of `list`, their waveform tables held in locals; the sums of each frame as
+// carrier_sums has them, kSumLag frames behind.
+template <size_t K>
+VOXAR_LANES void playing_carriers(const Stretch& st,
+                                  const std::array<H, kLongestBlock + 1>& modulation,
+                                  const Channels& ch, const int16_t* output,
+                                  const std::array<size_t, kUsed>& list, size_t n,
+                                  std::array<H, kLongestBlock>& car_values,
+                                  const ActiveLanes& car_active, const H& now_lanes,
+                                  const H& car_weight, int32_t* sums) {
+    std::array<size_t, K> k;
+    std::array<const uint16_t*, K> wave;
+    for (size_t j = 0; j < K; ++j) {
+        k[j] = list[j];
+        wave[j] = ch.car_wave[k[j]];
+    }
+    for (size_t i = 1; i + 1 < n; ++i) {
+        if (i >= kSumLag) {
+            carrier_sums(car_values[i - kSumLag], st.car_mute[i - kSumLag],
+                         i - kSumLag == 0 ? car_active.first : car_active.used, now_lanes,
+                         car_weight, &sums[i - kSumLag]);
+        }
+        alignas(32) std::array<uint16_t, 16> ph, att8;
+        const H masked = (st.car_in[i] + modulation[i]) & 1023;
+        const H shifted = st.car_att[i] << 3;  // attenuation in log-sine units
+        std::memcpy(ph.data(), &masked, sizeof masked);
+        std::memcpy(att8.data(), &shifted, sizeof shifted);
+        car_values[i] = H{};
+        int16_t* value = values(car_values[i]);
+        for (size_t j = 0; j < K; ++j) {
+            uint32_t e = wave[j][ph[k[j]]];
+            asm("" : "+r"(e));  // a scalar in a register, as in carrier_stage
+            value[k[j]] = output[(e & 0x3fffu) + att8[k[j]]];
+        }
+    }
+}
+
+// playing_carriers for `count` (at most five) channels.
+VOXAR_LANES void playing_carriers_of(size_t count, const Stretch& st,
+                                     const std::array<H, kLongestBlock + 1>& modulation,
+                                     const Channels& ch, const int16_t* output,
+                                     const std::array<size_t, kUsed>& list, size_t n,
+                                     std::array<H, kLongestBlock>& car_values,
+                                     const ActiveLanes& car_active, const H& now_lanes,
+                                     const H& car_weight, int32_t* sums) {
+    switch (count) {
+        case 0:
+            playing_carriers<0>(st, modulation, ch, output, list, n, car_values, car_active,
+                                now_lanes, car_weight, sums);
+            break;
+        case 1:
+            playing_carriers<1>(st, modulation, ch, output, list, n, car_values, car_active,
+                                now_lanes, car_weight, sums);
+            break;
+        case 2:
+            playing_carriers<2>(st, modulation, ch, output, list, n, car_values, car_active,
+                                now_lanes, car_weight, sums);
+            break;
+        case 3:
+            playing_carriers<3>(st, modulation, ch, output, list, n, car_values, car_active,
+                                now_lanes, car_weight, sums);
+            break;
+        case 4:
+            playing_carriers<4>(st, modulation, ch, output, list, n, car_values, car_active,
+                                now_lanes, car_weight, sums);
+            break;
+        default:
+            playing_carriers<5>(st, modulation, ch, output, list, n, car_values, car_active,
+                                now_lanes, car_weight, sums);
+            break;
+    }
+}
+
 [[gnu::target("avx2")]] void lanes(Opl2State& s, const SteadyPlan& p, const Tables& tab,
                                    const Frames& f, size_t n, int32_t* sums, PipeBits& pipe) {
     const bool rhythm = p.rhythm;
@@ -812,18 +886,28 @@ VOXAR_LANES void carrier_frame(const H& in, const H& att, const Channels& ch, co
     } else {
         carrier_frame<true, false>(st.car_in[0] + modulation[0], st.car_att[0], ch, outputs_of,
                                    3u | ch.idle, car_values[0], car_entry.data());
-        for (size_t i = 1; i + 1 < n; ++i) {
-            if (i >= kSumLag) {
-                carrier_sums(car_values[i - kSumLag], st.car_mute[i - kSumLag],
-                             i - kSumLag == 0 ? car_active.first : car_active.used, now_lanes,
-                             car_weight, &sums[i - kSumLag]);
+        std::array<size_t, kUsed> playing{};
+        size_t count = 0;
+        for (uint32_t todo = ~ch.idle & 0x1ffu; skip_idle_carriers && todo != 0; todo &= todo - 1)
+            playing[count++] = static_cast<size_t>(std::countr_zero(todo));
+        if (skip_idle_carriers && count <= 5) {
+            playing_carriers_of(count, st, modulation, ch, outputs_of, playing, n, car_values,
+                                car_active, now_lanes, car_weight, sums);
+        } else {
+            for (size_t i = 1; i + 1 < n; ++i) {
+                if (i >= kSumLag) {
+                    carrier_sums(car_values[i - kSumLag], st.car_mute[i - kSumLag],
+                                 i - kSumLag == 0 ? car_active.first : car_active.used, now_lanes,
+                                 car_weight, &sums[i - kSumLag]);
+                }
+                if (skip_idle_carriers)
+                    carrier_frame<true, false>(st.car_in[i] + modulation[i], st.car_att[i], ch,
+                                               outputs_of, ch.idle, car_values[i],
+                                               car_entry.data());
+                else
+                    carrier_frame<false, false>(st.car_in[i] + modulation[i], st.car_att[i], ch,
+                                                outputs_of, 0, car_values[i], car_entry.data());
             }
-            if (skip_idle_carriers)
-                carrier_frame<true, false>(st.car_in[i] + modulation[i], st.car_att[i], ch,
-                                           outputs_of, ch.idle, car_values[i], car_entry.data());
-            else
-                carrier_frame<false, false>(st.car_in[i] + modulation[i], st.car_att[i], ch,
-                                            outputs_of, 0, car_values[i], car_entry.data());
         }
         carrier_frame<false, true>(st.car_in[n - 1] + modulation[n - 1], st.car_att[n - 1], ch,
                                    outputs_of, 0, car_values[n - 1], car_entry.data());
