@@ -71,7 +71,6 @@ VOXAR_LANES void narrow(const D& lo, const D& hi, H& v) {
 struct Side {
     H ksl_tl, am, sustain, keyon;  // keyon -1 or 0
     H level, state;
-    H wave;                // the slot's waveform as an index into Tables::wave
     D phase_lo, phase_hi;  // lanes 0-7 and 8-15
     D increment_lo, increment_hi, increment_after_lo, increment_after_hi;
     std::array<uint8_t, 16> rate_key;  // of the current state
@@ -94,17 +93,17 @@ VOXAR_LANES void set_rate_key(Side& x, size_t k, uint8_t rate_key) {
 }
 
 [[gnu::target("avx2")]] void load_side(Side& x, const Opl2State& s, const SteadyPlan& p,
-                                       const Tables& tab, const Frames& f, size_t offset) {
+                                       const Frames& f, size_t offset) {
     x = Side{};
+    // The padding lanes 9-15: released to the bottom, no key, no rate (in no quarter).
+    x.state = H{} + kReleaseLane;
+    x.level = H{} + 0x1ff;
+    x.rate_index = H{} + static_cast<int16_t>(0x8000 | (kNoRateKey & 15));
+    x.rate_key.fill(kNoRateKey);
+    for (std::array<uint8_t, 4>& keys : x.rate_keys)
+        keys.fill(kNoRateKey);
     alignas(32) std::array<int32_t, 16> phase{}, inc{}, inc_after{};
-    for (size_t c = 0; c < 16; ++c) {
-        if (c >= kUsed) {  // idle padding: released to the bottom, no key
-            x.state[c] = kReleaseLane;
-            x.level[c] = 0x1ff;
-            set_rate_key(x, c, kNoRateKey);
-            x.rate_keys[c].fill(kNoRateKey);
-            continue;
-        }
+    for (size_t c = 0; c < kUsed; ++c) {
         const size_t j = kModulatorSlot[c] + offset;
         x.ksl_tl[c] = p.ksl_tl_lanes[j / 8][j % 8];
         x.am[c] = p.am_lanes[j / 8][j % 8];
@@ -115,7 +114,6 @@ VOXAR_LANES void set_rate_key(Side& x, size_t k, uint8_t rate_key) {
         x.rate_keys[c] = p.rate_key[j];
         set_rate_key(x, c, p.rate_key[j][s.eg_state[j]]);
         x.attack_max_lane[c] = static_cast<int16_t>(p.attack_max[j] ? -1 : 0);
-        x.wave[c] = static_cast<int16_t>(p.wave[j] - tab.wave[0].data());
         phase[c] = static_cast<int32_t>(s.phase[j]);
         inc[c] = static_cast<int32_t>(f.increment[j]);
         inc_after[c] = static_cast<int32_t>(f.increment_after[j]);
@@ -743,8 +741,8 @@ VOXAR_LANES void playing_carriers_of(size_t count, const Stretch& st,
                                    const Frames& f, size_t n, int32_t* sums, PipeBits& pipe) {
     const bool rhythm = p.rhythm;
     Side m, c;
-    load_side(m, s, p, tab, f, 0);
-    load_side(c, s, p, tab, f, 3);
+    load_side(m, s, p, f, 0);
+    load_side(c, s, p, f, 3);
 
     // Per channel: feedback, modulation and output masks, waveform tables, history.
     Channels ch;
