@@ -538,6 +538,31 @@ bool steady_from_here(Opl2State& s, const Tables& tab, SteadyPlan& plan, bool& p
 // carrier.
 constexpr uint16_t kChannelsTakenAfter = 0x01c, kChannelsTakenBefore = 0x1e0;
 
+// The two slots of a channel as bits.
+uint32_t slots_of_channel(int ch) {
+    return (1u << kChannelSlots[static_cast<size_t>(ch)][0]) |
+           (1u << kChannelSlots[static_cast<size_t>(ch)][1]);
+}
+
+// The waiting registers of all slots and channels as the slots they reach.
+uint32_t slots_waiting(const Opl2State& s) {
+    uint32_t slots = s.slot_dirty;
+    for (uint32_t todo = s.channel_dirty; todo != 0; todo &= todo - 1)
+        slots |= slots_of_channel(std::countr_zero(todo));
+    return slots;
+}
+
+// The plan made for the live registers again after the slots in `taken` took theirs: only
+// those slots' part where it was made for the ones before, else all of it.
+void update_plan(SteadyPlan& plan, bool& plan_live, const Opl2State& s, const Tables& tab,
+                 uint32_t taken) {
+    if (!plan_live)
+        plan = make_steady_plan(s, tab);
+    else if (taken != 0)
+        refresh_steady_plan(plan, s, tab, taken);
+    plan_live = true;
+}
+
 // Whether the sample from the write point, with registers waiting, can run as a steady sample
 // between the hand-overs: everything but the waiting registers as steady() asks, none of
 // channels 0 and 1 waiting, and channel 5's feedback level the same.
@@ -553,24 +578,29 @@ bool steady_between_hand_overs(const Opl2State& s) {
 // channels 2-4 take theirs (slot 4 noted as its cycle does). Returns the sum latched on the way.
 int32_t run_steady_hand_over(Opl2State& s, const Tables& tab, SteadyPlan& plan, bool& plan_valid,
                              bool& plan_live) {
+    uint32_t taken = 0;
     for (uint32_t todo = s.channel_dirty & kChannelsTakenBefore; todo != 0; todo &= todo - 1) {
-        take_channel_registers(s, std::countr_zero(todo));
-        plan_live = false;
+        const int ch = std::countr_zero(todo);
+        take_channel_registers(s, ch);
+        taken |= slots_of_channel(ch);
     }
-    if (!plan_live) plan = make_steady_plan(s, tab);
-    plan_live = true;
+    update_plan(plan, plan_live, s, tab, taken);
     clear_masked_flags(s);  // as the slot cycles do while the timers are idle
     const int32_t latched = run_steady_sample(s, plan, tab);
     note_slot4_taken(s);
+    taken = 0;
     for (uint32_t todo = s.slot_dirty; todo != 0; todo &= todo - 1) {
-        take_slot_registers(s, std::countr_zero(todo));
-        plan_live = false;
+        const int slot = std::countr_zero(todo);
+        take_slot_registers(s, slot);
+        taken |= 1u << slot;
     }
     for (uint32_t todo = s.channel_dirty; todo != 0; todo &= todo - 1) {
-        take_channel_registers(s, std::countr_zero(todo));
-        plan_live = false;
+        const int ch = std::countr_zero(todo);
+        take_channel_registers(s, ch);
+        taken |= slots_of_channel(ch);
     }
-    plan_valid = plan_live && steady(s);
+    update_plan(plan, plan_live, s, tab, taken);
+    plan_valid = false;  // steady_from_here takes it up (slot 4 may have taken registers)
     return latched;
 }
 
@@ -776,8 +806,10 @@ void Opl2::generate_from_here(std::span<int16_t> out) {
             if (steady_between_hand_overs(s)) {
                 s.dac_latch = run_steady_hand_over(s, tab, plan, plan_valid, plan_live);
             } else {
+                // Every waiting register is taken over in the sample.
+                const uint32_t taken = slots_waiting(s);
                 s.dac_latch = run_slot_cycles(s, tab);
-                plan_live = false;  // registers taken over
+                if (plan_live && taken != 0) refresh_steady_plan(plan, s, tab, taken);
             }
             ++k;
             continue;
