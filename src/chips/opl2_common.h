@@ -40,7 +40,7 @@ struct Tables {
     std::array<uint16_t, 256> exponent_out{};  // the exponent one bit up: the 13-bit output
     // The operator's output for every log-sine plus attenuation (13 bits, below 8192) and sign
     // (8192 for negative): exponent_out shifted right by the integer part, every bit inverted
-    // where negative; one lookup for the lane path.
+    // where negative; one lookup for the steady paths.
     std::array<int16_t, 16384> output{};
     // The operator's first stage per waveform and 10-bit phase, for the steady samples: bits
     // 11..0 the log-sine (second and fourth quarters mirrored), or 4095 where the waveform gates
