@@ -48,13 +48,16 @@ void gather_frames(Opl2State& s, SteadyPlan& p, const Tables& tab, size_t n, Fra
         f.step_keys[i] = step_keys[subcnt];
         if (i == n) break;
         subcnt = !subcnt;
-        if (!subcnt) {
+        if (subcnt) {
+            ++eg_timer;
+        } else {
             eg_low = eg_timer & 3;
             const int lowest = std::countr_zero(eg_timer);
             eg_shift = lowest <= 12 ? static_cast<uint32_t>(lowest) + 1 : 0;
             clock_rows();
+            if (!carry) continue;  // no step: the counter and its carry stay
+            ++eg_timer;            // the carry out of bit 17 wraps round
         }
-        eg_timer += (carry || subcnt) ? 1 : 0;
         carry = (eg_timer >> 18) != 0;
         eg_timer &= 0x3ffff;
     }
