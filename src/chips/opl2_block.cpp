@@ -12,8 +12,8 @@ namespace {
 
 // The once-per-sample counters through the stretch: each frame's inputs, and the counters of
 // `s` moved on as n samples leave them. What the events latch from the phases (the hi-hat and
-// cymbal bits) is set by the lanes, which own those phases. Only rhythm mode reads the noise of
-// each frame; otherwise the LFSR jumps over the stretch at once.
+// cymbal bits) is set by the lanes, which own those phases. The LFSR jumps over the stretch at
+// once; the drums of rhythm mode step it frame by frame from where it began.
 //
 // The events of sample_events<17>, advance_lfo and sample_events<0> as a steady sample has
 // them (test bits clear, timers idle, so no CSM key and no timer start), on local copies of
@@ -95,12 +95,7 @@ void gather_frames(Opl2State& s, SteadyPlan& p, const Tables& tab, size_t n, Fra
             lfo += static_cast<uint32_t>(still);  // short of the step, so short of 1024
         }
     }
-    // Only rhythm mode reads the noise of each frame.
-    for (size_t i = 0; rhythm; ++i) {
-        f.noise[i] = noise;
-        if (i == n) break;
-        noise = noise_after_18_steps(noise);
-    }
+    f.noise = noise;
     if (n > 0) {
         s.t1_start = s.timer_control & 0x01;
         s.csm_keyon = false;  // no timer 1 load while the timers are idle
@@ -117,7 +112,7 @@ void gather_frames(Opl2State& s, SteadyPlan& p, const Tables& tab, size_t n, Fra
     s.trem_down = trem_down;
     s.trem_limit = trem_limit;
     s.trem_step = trem_step;
-    s.noise = rhythm ? noise : noise_after_samples(noise, static_cast<uint32_t>(n));
+    s.noise = noise_after_samples(noise, static_cast<uint32_t>(n));
     s.rhythm_latched = rhythm;
 }
 

@@ -813,6 +813,7 @@ VOXAR_LANES void playing_carriers_of(size_t count, const Stretch& st,
         // Phase bits 9 up: the cymbal's of the frame before (from the latch where it is the last
         // stretch's) and of this one, with the hi-hat's of this one.
         uint32_t tc_before = ((tc_bits & 1) << 3) | ((tc_bits & 2) << 4);
+        uint32_t noise = f.noise;  // at slot cycle 5 of each frame
         for (size_t i = 0; i < n; ++i) {
             const uint32_t hh = hh_phase[i] >> 9, tc = tc_phase[i] >> 9;
             // The rule of rhythm_phase: hh2 ^ hh7 | tc5 ^ hh3 | tc5 ^ tc3, and hh8.
@@ -822,13 +823,13 @@ VOXAR_LANES void playing_carriers_of(size_t count, const Stretch& st,
             const uint32_t ring = (hh27 | ((tc >> 5) ^ (hh >> 3)) | ((tc >> 5) ^ (tc >> 3))) & 1;
             const uint32_t hh8 = (hh >> 8) & 1;
             // The noise bit of slot cycles 13 and 16 (bit 22 after the steps since cycle 5).
-            const uint32_t noise = f.noise[i];
             const uint32_t noise13 = (noise >> 14) & 1, noise16 = (noise >> 11) & 1;
             st.mod_in[i][7] =
                 static_cast<int16_t>((ring_before << 9) | ((noise13 ^ ring_before) ? 0xd0 : 0x34));
             st.car_in[i][7] = static_cast<int16_t>((hh8 << 9) | ((noise16 ^ hh8) << 8));
             st.car_in[i][8] = static_cast<int16_t>((ring << 9) | 0x100);
             tc_before = tc;
+            noise = noise_after_18_steps(noise);
         }
         tc_bits = cymbal_bits(tc_phase[n - 1]);
     }
