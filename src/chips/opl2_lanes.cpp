@@ -321,12 +321,16 @@ VOXAR_LANES uint64_t moving_keys(const Side& x) {
     x = local;
 }
 
+// A phase pass's latch lane for none.
+constexpr size_t kNoLatch = 16;
+
 // Frame i of phase_pass.
 template <size_t kLatchLane>
 VOXAR_LANES void phase_frame(Side& x, const H& active, const Frames& f, size_t i, const H* edge,
                              H* in, std::array<uint32_t, kLongestBlock + 1>& lane_latched) {
-    lane_latched[i] = static_cast<uint32_t>(kLatchLane < 8 ? x.phase_lo[kLatchLane % 8]
-                                                           : x.phase_hi[kLatchLane % 8]);
+    if constexpr (kLatchLane < kNoLatch)
+        lane_latched[i] = static_cast<uint32_t>(kLatchLane < 8 ? x.phase_lo[kLatchLane % 8]
+                                                               : x.phase_hi[kLatchLane % 8]);
     phases(x, active, i >= f.vibrato_step, edge[i], in[i]);
 }
 
@@ -334,8 +338,9 @@ VOXAR_LANES void phase_frame(Side& x, const H& active, const Frames& f, size_t i
 template <size_t kLatchLane>
 VOXAR_LANES void plain_phase(Side& x, const D& inc_lo, const D& inc_hi, size_t i, H* in,
                              std::array<uint32_t, kLongestBlock + 1>& lane_latched) {
-    lane_latched[i] = static_cast<uint32_t>(kLatchLane < 8 ? x.phase_lo[kLatchLane % 8]
-                                                           : x.phase_hi[kLatchLane % 8]);
+    if constexpr (kLatchLane < kNoLatch)
+        lane_latched[i] = static_cast<uint32_t>(kLatchLane < 8 ? x.phase_lo[kLatchLane % 8]
+                                                               : x.phase_hi[kLatchLane % 8]);
     narrow((x.phase_lo >> 9) & 1023, (x.phase_hi >> 9) & 1023, in[i]);
     x.phase_lo = (x.phase_lo + inc_lo) & 0x7ffff;
     x.phase_hi = (x.phase_hi + inc_hi) & 0x7ffff;
@@ -805,7 +810,10 @@ VOXAR_LANES void playing_carriers_of(size_t count, const Stretch& st,
     s.slot4_eg_state = static_cast<uint8_t>(state_before_last[1]);
     s.slot4_eg_level = static_cast<uint16_t>(level_before_last[1]);
     phase_pass<7>(m, f, n, mod_active, st.mod_edge.data(), st.mod_in.data(), hh_phase);
-    phase_pass<8>(c, f, n, car_active, st.car_edge.data(), st.car_in.data(), tc_phase);
+    if (rhythm)  // only the drums read the cymbal's phase bits
+        phase_pass<8>(c, f, n, car_active, st.car_edge.data(), st.car_in.data(), tc_phase);
+    else
+        phase_pass<kNoLatch>(c, f, n, car_active, st.car_edge.data(), st.car_in.data(), tc_phase);
     // The hi-hat bits are latched at slot cycle 13 of every frame, the cymbal's at 17 in rhythm
     // mode, both from the phase before its step.
     uint32_t hh_bits = s.hh_bits, tc_bits = s.tc_bits;
