@@ -8,5 +8,5 @@ commit=${1:-2b1904c}
 shift || true
 cmake -S . -B build-opl2-compare -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DVOXAR_BUILD_TESTS=OFF -DVOXAR_BUILD_SDL=OFF -DVOXAR_OPL2_BASELINE="$commit" >/dev/null
-cmake --build build-opl2-compare -j8 --target opl2_compare >/dev/null
+cmake --build build-opl2-compare -j6 --target opl2_compare >/dev/null
 build-opl2-compare/bench/opl2/opl2_compare "$@"

@@ -7,6 +7,7 @@
 
 #include "chips/opl2_block.h"
 #include "chips/opl2_common.h"
+#include "chips/opl2_dac.h"
 #include "chips/opl2_steady.h"
 
 namespace voxar::chips {
@@ -74,21 +75,28 @@ Tables make_tables() {
         t.exponent[i] = static_cast<uint16_t>(std::lround(e * 1024.0) + 1024);
         t.exponent_out[i] = static_cast<uint16_t>(t.exponent[i] << 1);
     }
-    for (int att = 0; att < 8192; ++att)
-        t.magnitude[static_cast<size_t>(att)] =
-            static_cast<uint16_t>(t.exponent_out[static_cast<size_t>(att & 255)] >> (att >> 8));
+    for (int att = 0; att < 8192; ++att) {
+        const int magnitude = t.exponent_out[static_cast<size_t>(att & 255)] >> (att >> 8);
+        t.output[static_cast<size_t>(att)] = static_cast<int16_t>(magnitude);
+        t.output[static_cast<size_t>(att + 8192)] = static_cast<int16_t>(~magnitude);
+    }
     for (int w = 0; w < 4; ++w)
         for (int ph = 0; ph < 1024; ++ph) {
             const int index = (ph & 256) ? ~ph & 255 : ph & 255;
             const int gate_sign = kWaveGateSign[w][ph >> 8];
             const int log_sine = (gate_sign & 1) ? t.log_sine[index] : 4095;
-            t.wave[w][ph] = static_cast<uint16_t>(log_sine | (gate_sign << 14));
+            t.wave[w][ph] =
+                static_cast<uint16_t>(log_sine | (gate_sign << 14) | ((gate_sign & 2) << 12));
         }
     for (int sub = 0; sub < 2; ++sub)
         for (int shift = 0; shift < 14; ++shift)
             for (int low = 0; low < 4; ++low)
-                for (int key = 0; key <= kNoRateKey; ++key)
-                    t.eg_steps[sub][shift][low][key] = eg_step_mask(sub, shift, low, key);
+                for (int key = 0; key <= kNoRateKey; ++key) {
+                    const uint8_t mask = eg_step_mask(sub, shift, low, key);
+                    t.eg_steps[sub][shift][low][key] = mask;
+                    if (mask != 0 && key < kNoRateKey)
+                        t.eg_step_keys[sub][shift][low] |= uint64_t{1} << key;
+                }
     return t;
 }
 
@@ -111,6 +119,8 @@ constexpr int kLatchCycle = kSlots - 1;
 constexpr size_t kShortestIdleRun = 4;
 // Below this many steady samples they run one at a time: a block costs more to set up.
 constexpr size_t kShortestBlock = 4;
+// How near the end of the last quiet stretch the blocks run ahead of short calls are kept short.
+constexpr uint64_t kAroundQuietEnd = 4;
 
 constexpr std::array<std::array<uint8_t, 2>, Opl2State::kChannels> kChannelSlots = {
     {{0, 3}, {1, 4}, {2, 5}, {6, 9}, {7, 10}, {8, 11}, {12, 15}, {13, 16}, {14, 17}}};
@@ -264,32 +274,38 @@ void clock_timers(Opl2State& s) {
     }
 }
 
+// Slot 4's hand-over at the end of its cycle, as kept for redo_slot4.
+void note_slot4_taken(Opl2State& s) {
+    s.slot4_taken = s.slot_dirty & (1u << 4);
+    if (s.slot4_taken)
+        s.slot4_regs_before = {s.reg20_live[4], s.reg40_live[4], s.reg60_live[4], s.reg80_live[4]};
+}
+
+void take_slot_registers(Opl2State& s, int i) {
+    s.reg20_live[i] = s.reg20_written[i];
+    s.reg40_live[i] = s.reg40_written[i];
+    s.reg60_live[i] = s.reg60_written[i];
+    s.reg80_live[i] = s.reg80_written[i];
+    s.regE0_live[i] = s.regE0_written[i];
+    s.slot_dirty &= ~(1u << i);
+    update_params(s, i);
+}
+
+void take_channel_registers(Opl2State& s, int ch) {
+    s.regA0_live[ch] = s.regA0_written[ch];
+    s.regB0_live[ch] = s.regB0_written[ch];
+    s.regC0_live[ch] = s.regC0_written[ch];
+    s.channel_dirty = static_cast<uint16_t>(s.channel_dirty & ~(1u << ch));
+    update_channel_params(s, ch);
+}
+
 // Register data written for slot i and channel i becomes live at the end of their cycle.
 template <int i>
 void take_written_registers(Opl2State& s) {
-    if (i == 4) {
-        s.slot4_taken = s.slot_dirty & (1u << 4);
-        if (s.slot4_taken)
-            s.slot4_regs_before = {s.reg20_live[4], s.reg40_live[4], s.reg60_live[4],
-                                   s.reg80_live[4]};
-    }
-    if (s.slot_dirty & (1u << i)) {
-        s.reg20_live[i] = s.reg20_written[i];
-        s.reg40_live[i] = s.reg40_written[i];
-        s.reg60_live[i] = s.reg60_written[i];
-        s.reg80_live[i] = s.reg80_written[i];
-        s.regE0_live[i] = s.regE0_written[i];
-        s.slot_dirty &= ~(1u << i);
-        update_params(s, i);
-    }
+    if (i == 4) note_slot4_taken(s);
+    if (s.slot_dirty & (1u << i)) take_slot_registers(s, i);
     if constexpr (i < Opl2State::kChannels) {
-        if (s.channel_dirty & (1u << i)) {
-            s.regA0_live[i] = s.regA0_written[i];
-            s.regB0_live[i] = s.regB0_written[i];
-            s.regC0_live[i] = s.regC0_written[i];
-            s.channel_dirty = static_cast<uint16_t>(s.channel_dirty & ~(1u << i));
-            update_channel_params(s, i);
-        }
+        if (s.channel_dirty & (1u << i)) take_channel_registers(s, i);
     }
 }
 
@@ -497,17 +513,95 @@ void redo_slot4(Opl2State& s, const Tables& tab, uint8_t bd_before) {
 }
 
 // Whether the samples from here on are steady, making the plan for them at the first: with no
-// write, a steady chip stays steady, so the plan holds until the next one.
-bool steady_from_here(Opl2State& s, const Tables& tab, SteadyPlan& plan, bool& plan_valid) {
+// write, a steady chip stays steady, so the plan holds until the next one. `plan_live`: the
+// plan is made for the live registers (it may be so while written ones wait).
+bool steady_from_here(Opl2State& s, const Tables& tab, SteadyPlan& plan, bool& plan_valid,
+                      bool& plan_live) {
     if (plan_valid) return true;
     if (!steady(s)) return false;
-    plan = make_steady_plan(s, tab);
-    plan_valid = true;
+    if (!plan_live) plan = make_steady_plan(s, tab);
+    plan_valid = plan_live = true;
     // With the timers stopped no flag can be set again until the next write, and with no
     // register waiting, slot 4 takes none over in its cycle.
     clear_masked_flags(s);
     s.slot4_taken = false;
     return true;
+}
+
+// The slots' and channels' hand-overs, by when they come in a sample run from the write
+// point. A slot's registers are read only in its own cycle and handed over at its end, so every
+// slot runs the sample with the registers it had. Channel c's are handed over at the end of
+// cycle c: channels 2-4 after both their slots ran (2 and 5, 6 and 9, 7 and 10) and after the
+// feedback levels of their modulators were read (two cycles before the slot before each
+// modulator: 17, 3 and 4), channels 5-8 before anything reads them but channel 5's feedback
+// level, read in cycle 5 itself. Channels 0 and 1 hand over between their modulator and their
+// carrier.
+constexpr uint16_t kChannelsTakenAfter = 0x01c, kChannelsTakenBefore = 0x1e0;
+
+// The two slots of a channel as bits.
+uint32_t slots_of_channel(int ch) {
+    return (1u << kChannelSlots[static_cast<size_t>(ch)][0]) |
+           (1u << kChannelSlots[static_cast<size_t>(ch)][1]);
+}
+
+// The waiting registers of all slots and channels as the slots they reach.
+uint32_t slots_waiting(const Opl2State& s) {
+    uint32_t slots = s.slot_dirty;
+    for (uint32_t todo = s.channel_dirty; todo != 0; todo &= todo - 1)
+        slots |= slots_of_channel(std::countr_zero(todo));
+    return slots;
+}
+
+// The plan made for the live registers again after the slots in `taken` took theirs: only
+// those slots' part where it was made for the ones before, else all of it.
+void update_plan(SteadyPlan& plan, bool& plan_live, const Opl2State& s, const Tables& tab,
+                 uint32_t taken) {
+    if (!plan_live)
+        plan = make_steady_plan(s, tab);
+    else if (taken != 0)
+        refresh_steady_plan(plan, s, tab, taken);
+    plan_live = true;
+}
+
+// Whether the sample from the write point, with registers waiting, can run as a steady sample
+// between the hand-overs: everything but the waiting registers as steady() asks, none of
+// channels 0 and 1 waiting, and channel 5's feedback level the same.
+bool steady_between_hand_overs(const Opl2State& s) {
+    return (s.channel_dirty & ~(kChannelsTakenAfter | kChannelsTakenBefore)) == 0 &&
+           (!(s.channel_dirty & (1u << 5)) ||
+            ((s.regC0_written[5] ^ s.regC0_live[5]) & 0x0e) == 0) &&
+           (s.test & 0xdf) == 0 && !s.csm_keyon && (s.noise & 0x7fffff) != 0 && timers_idle(s);
+}
+
+// The sample from the write point as steady_between_hand_overs allows: channels 5-8 take their
+// registers first, the sample runs with the plan for the live registers, then every slot and
+// channels 2-4 take theirs (slot 4 noted as its cycle does). Returns the sum latched on the way.
+int32_t run_steady_hand_over(Opl2State& s, const Tables& tab, SteadyPlan& plan, bool& plan_valid,
+                             bool& plan_live) {
+    uint32_t taken = 0;
+    for (uint32_t todo = s.channel_dirty & kChannelsTakenBefore; todo != 0; todo &= todo - 1) {
+        const int ch = std::countr_zero(todo);
+        take_channel_registers(s, ch);
+        taken |= slots_of_channel(ch);
+    }
+    update_plan(plan, plan_live, s, tab, taken);
+    clear_masked_flags(s);  // as the slot cycles do while the timers are idle
+    const int32_t latched = run_steady_sample(s, plan, tab);
+    note_slot4_taken(s);
+    taken = 0;
+    for (uint32_t todo = s.slot_dirty; todo != 0; todo &= todo - 1) {
+        const int slot = std::countr_zero(todo);
+        take_slot_registers(s, slot);
+        taken |= 1u << slot;
+    }
+    for (uint32_t todo = s.channel_dirty; todo != 0; todo &= todo - 1) {
+        const int ch = std::countr_zero(todo);
+        take_channel_registers(s, ch);
+        taken |= slots_of_channel(ch);
+    }
+    update_plan(plan, plan_live, s, tab, taken);
+    plan_valid = false;  // steady_from_here takes it up (slot 4 may have taken registers)
+    return latched;
 }
 
 // One sample from the write point to the next, slot cycle by slot cycle; returns the sum
@@ -530,7 +624,7 @@ Opl2::PlanCache::PlanCache() : plan_(std::make_unique<SteadyPlan>()) {}
 Opl2::PlanCache::~PlanCache() = default;
 Opl2::PlanCache::PlanCache(const PlanCache&) : PlanCache() {}
 Opl2::PlanCache& Opl2::PlanCache::operator=(const PlanCache&) {
-    valid = false;
+    valid = live = false;
     return *this;
 }
 
@@ -555,7 +649,7 @@ void Opl2::settle() const {
         // whatever its length). A copied chip makes its plan anew.
         if (!steady_plan_.valid) {
             steady_plan_.plan() = make_steady_plan(state_, tables());
-            steady_plan_.valid = true;
+            steady_plan_.valid = steady_plan_.live = true;
         }
         if (can_run_idle(state_, steady_plan_.plan())) {
             run_idle_samples(state_, steady_plan_.plan(), tables(), done);
@@ -586,7 +680,7 @@ void Opl2::reset() {
     run_cycles<kLatchCycle>(now, tables(),
                             std::make_integer_sequence<int, kSlots - kLatchCycle + kWriteCycle>{});
     now.noise = kNoiseAtStart;
-    steady_plan_.valid = false;
+    steady_plan_.valid = steady_plan_.live = false;
 }
 
 void Opl2::write(uint8_t reg, uint8_t value) {
@@ -595,6 +689,10 @@ void Opl2::write(uint8_t reg, uint8_t value) {
     since_write_ = 0;
     steady_plan_.valid = false;
     Opl2State& s = state_;
+    // These act at once; the slot and channel registers wait for their hand-over, and until
+    // then the plan stays made for the live ones.
+    if (reg == 0x01 || reg == 0x02 || reg == 0x03 || reg == 0x04 || reg == 0x08 || reg == 0xbd)
+        steady_plan_.live = false;
     switch (reg) {
         case 0x01:
             s.test = value;
@@ -674,27 +772,45 @@ uint8_t Opl2::read_status() const {
 }
 
 void Opl2::generate(std::span<int16_t> out) {
+    // The emulated PC's common call: one sample, from a block run ahead. Handed out here, with
+    // none of the rest's set-up.
+    if (out.size() == 1 && ahead_.active && ahead_.served < ahead_.length) {
+        out[0] = ahead_.output[ahead_.served++];
+        ++since_write_;
+        return;
+    }
+    generate_from_here(out);
+}
+
+void Opl2::generate_from_here(std::span<int16_t> out) {
     // Each sample is the sum latched in the sample before (the die's latency: its DAC word
     // completes a sample after the latch); running the sample from the write point latches the
     // next one on the way.
     const Tables& tab = tables();
     SteadyPlan& plan = steady_plan_.plan();
     bool& plan_valid = steady_plan_.valid;
+    bool& plan_live = steady_plan_.live;
     Opl2State& s = state_;
     const size_t n = out.size();
     std::array<int32_t, kLongestBlock> latched;
     for (size_t k = 0; k < n;) {
         if (ahead_.active) {
             if (ahead_.served < ahead_.length) {
-                const size_t j = ahead_.served++;
-                out[k++] = dac_output(j == 0 ? s.dac_latch : ahead_.latched[j - 1]);
+                out[k++] = ahead_.output[ahead_.served++];
                 continue;
             }
             settle();  // all handed out: the run ahead is the chip
         }
         out[k] = dac_output(s.dac_latch);
-        if (!steady_from_here(s, tab, plan, plan_valid)) {
-            s.dac_latch = run_slot_cycles(s, tab);
+        if (!steady_from_here(s, tab, plan, plan_valid, plan_live)) {
+            if (steady_between_hand_overs(s)) {
+                s.dac_latch = run_steady_hand_over(s, tab, plan, plan_valid, plan_live);
+            } else {
+                // Every waiting register is taken over in the sample.
+                const uint32_t taken = slots_waiting(s);
+                s.dac_latch = run_slot_cycles(s, tab);
+                if (plan_live && taken != 0) refresh_steady_plan(plan, s, tab, taken);
+            }
             ++k;
             continue;
         }
@@ -706,13 +822,21 @@ void Opl2::generate(std::span<int16_t> out) {
             break;
         }
         // A short call: a block run ahead, handed out over the calls to come. Writes come in
-        // bursts (a player's tick): just after one, single samples; once it has been quiet,
-        // as far as the last quiet stretch went, or as long again as it has been quiet when it
-        // has gone further.
+        // bursts (a player's tick): just after one, single samples; once it has been quiet, to
+        // a few samples short of where the last quiet stretch ended (its length varies by a
+        // sample or two: a write inside a block run ahead runs the part handed out again), the
+        // shortest blocks around that point, then blocks as long as the time past it, so that
+        // a stretch longer than the last costs at most twice what it would.
         const uint64_t elapsed = since_write_ + k;
-        const uint64_t expected = elapsed < kShortestBlock ? 0
-                                  : last_quiet_ > elapsed  ? last_quiet_ - elapsed
-                                                           : elapsed;
+        uint64_t expected = 0;
+        if (elapsed >= kShortestBlock) {
+            if (last_quiet_ > elapsed + 2 * kAroundQuietEnd)
+                expected = last_quiet_ - elapsed - kAroundQuietEnd;
+            else if (last_quiet_ + kAroundQuietEnd > elapsed)
+                expected = kShortestBlock;
+            else
+                expected = std::max<uint64_t>(kShortestBlock, elapsed - last_quiet_);
+        }
         if (!steady_blocks_available() || (n - k < kShortestBlock && expected < kShortestBlock)) {
             s.dac_latch = run_steady_sample(s, plan, tab);
             ++k;
@@ -727,6 +851,10 @@ void Opl2::generate(std::span<int16_t> out) {
             } else {
                 run_steady_block(ahead_.state, plan, tab, ahead_.latched.data(), ahead_.length);
             }
+            // What the DAC makes of them, all at once: the sum latched before the block, then
+            // the block's but its last.
+            ahead_.output[0] = out[k];
+            dac_samples(ahead_.latched.data(), ahead_.output.data() + 1, ahead_.length - 1);
             ahead_.active = true;
             ahead_.served = 1;  // this sample
             ++k;
@@ -736,8 +864,7 @@ void Opl2::generate(std::span<int16_t> out) {
         // chip is looked for again after each).
         const size_t m = std::min(n - k, kLongestBlock);
         run_steady_block(s, plan, tab, latched.data(), m);
-        for (size_t j = 0; j + 1 < m; ++j)
-            out[k + 1 + j] = dac_output(latched[j]);
+        dac_samples(latched.data(), out.data() + k + 1, m - 1);
         s.dac_latch = latched[m - 1];
         k += m;
     }
@@ -745,17 +872,7 @@ void Opl2::generate(std::span<int16_t> out) {
 }
 
 int16_t Opl2::dac_output(int32_t sum) {
-    // YM3014: the accumulator leaves the chip as a 10-bit mantissa and a 3-bit exponent; the
-    // exponent keeps the top bits and drops the low ones, and sums past 16 bits saturate.
-    int32_t x = sum & 0x3ffff;
-    if (x & 0x20000) x -= 0x40000;
-    if (x > 32767) return 32704;  // mantissa 1023, exponent 7
-    if (x < -32768) return -32768;
-    // Exponent 1..7: the low (exponent - 1) bits are lost, so that the 10-bit mantissa holds the
-    // sign and the top 9 bits of the magnitude.
-    const auto magnitude = static_cast<uint32_t>(x < 0 ? ~x : x);
-    const int dropped = std::max(0, static_cast<int>(std::bit_width(magnitude)) - 9);
-    return static_cast<int16_t>((x >> dropped) * (1 << dropped));
+    return dac_sample(sum);
 }
 
 }  // namespace voxar::chips

@@ -151,6 +151,7 @@ class Opl2 {
   private:
     static int16_t dac_output(int32_t sum);
     void settle() const;
+    [[gnu::noinline]] void generate_from_here(std::span<int16_t> out);
 
     // The chip at the point where the next host write lands (slot cycle 5). Each sample hands
     // out the sum latched in the sample before and runs on to the next write point: the die's
@@ -166,6 +167,7 @@ class Opl2 {
         size_t length = 0, served = 0;
         Opl2State state;  // after `length` samples
         std::array<int32_t, kLongestBlock> latched{};
+        std::array<int16_t, kLongestBlock> output{};  // the samples handed out, one a call
     };
     mutable RunAhead ahead_;
     uint64_t since_write_ = 0;  // samples since the last write
@@ -181,7 +183,8 @@ class Opl2 {
         PlanCache(const PlanCache&);
         PlanCache& operator=(const PlanCache&);
         opl2::SteadyPlan& plan() { return *plan_; }
-        bool valid = false;
+        bool valid = false;  // made for the live registers, and the chip is steady
+        bool live = false;   // made for the live registers (written ones may be waiting)
 
       private:
         std::unique_ptr<opl2::SteadyPlan> plan_;

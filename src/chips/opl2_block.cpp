@@ -1,5 +1,6 @@
 #include "chips/opl2_block.h"
 
+#include <algorithm>
 #include <bit>
 
 #include "chips/opl2_idle.h"
@@ -11,8 +12,8 @@ namespace {
 
 // The once-per-sample counters through the stretch: each frame's inputs, and the counters of
 // `s` moved on as n samples leave them. What the events latch from the phases (the hi-hat and
-// cymbal bits) is set by the lanes, which own those phases. Only rhythm mode reads the noise of
-// each frame; otherwise the LFSR jumps over the stretch at once.
+// cymbal bits) is set by the lanes, which own those phases. The LFSR jumps over the stretch at
+// once; the drums of rhythm mode step it frame by frame from where it began.
 //
 // The events of sample_events<17>, advance_lfo and sample_events<0> as a steady sample has
 // them (test bits clear, timers idle, so no CSM key and no timer start), on local copies of
@@ -21,7 +22,6 @@ void gather_frames(Opl2State& s, SteadyPlan& p, const Tables& tab, size_t n, Fra
     uint32_t noise = s.noise & 0x7fffff;
     f.increment = f.increment_after = steady_increments(p, s, s.vib_pos);
     f.vibrato_step = n + 1;
-    const uint8_t vib_start = s.vib_pos;
     const bool rhythm = p.rhythm;
     const uint32_t tremolo_shift = p.tremolo_shift;
     uint32_t eg_timer = s.eg_timer;
@@ -30,38 +30,72 @@ void gather_frames(Opl2State& s, SteadyPlan& p, const Tables& tab, size_t n, Fra
     uint32_t lfo = s.lfo, vib_pos = s.vib_pos;
     uint32_t trem_value = s.trem_value, trem_out = s.trem_out;
     bool trem_down = s.trem_down, trem_limit = s.trem_limit, trem_step = s.trem_step;
-    for (size_t i = 0;; ++i) {
-        f.steps[i] = tab.eg_steps[subcnt][eg_shift][eg_low].data();
-        f.tremolo[i] = static_cast<int16_t>(trem_out >> tremolo_shift);
-        if (vib_pos != vib_start && f.vibrato_step > n) [[unlikely]] {
-            f.vibrato_step = i;
-            f.increment_after = steady_increments(p, s, static_cast<int>(vib_pos));
+    // The step masks of the envelope clock for both values of the sub-counter, kept until the
+    // counter moves (every second sample).
+    const uint8_t* steps[2];
+    uint64_t step_keys[2];
+    const auto clock_rows = [&] {
+        for (size_t sub = 0; sub < 2; ++sub) {
+            steps[sub] = tab.eg_steps[sub][eg_shift][eg_low].data();
+            step_keys[sub] = tab.eg_step_keys[sub][eg_shift][eg_low];
         }
-        if (rhythm) f.noise[i] = noise;
+    };
+    clock_rows();
+    // The envelope clock: slot cycle 0 latches it after the counter moved, and the bit-serial
+    // counter moves every second sample.
+    for (size_t i = 0;; ++i) {
+        f.steps[i] = steps[subcnt];
+        f.step_keys[i] = step_keys[subcnt];
         if (i == n) break;
-        // Slot cycle 17: the tremolo's step is due every 64 samples.
-        trem_step = (lfo & 63) == 63;
-        // The end of cycle 17: the sample counter, the vibrato position every 1024 samples.
-        if (lfo == 1023) vib_pos = (vib_pos + 1) & 7;
-        lfo = (lfo + 1) & 1023;
         subcnt = !subcnt;
-        // Slot cycle 0: the tremolo latch, the envelope clock (latched after the counter moved),
-        // the bit-serial envelope counter and the tremolo counter.
-        trem_out = trem_value & 0x7f;
-        if (!subcnt) {
+        if (subcnt) {
+            ++eg_timer;
+        } else {
             eg_low = eg_timer & 3;
             const int lowest = std::countr_zero(eg_timer);
             eg_shift = lowest <= 12 ? static_cast<uint32_t>(lowest) + 1 : 0;
+            clock_rows();
+            if (!carry) continue;  // no step: the counter and its carry stay
+            ++eg_timer;            // the carry out of bit 17 wraps round
         }
-        eg_timer += (carry || subcnt) ? 1 : 0;
         carry = (eg_timer >> 18) != 0;
         eg_timer &= 0x3ffff;
-        const bool limit = trem_out == 0 || (trem_out & 105) == 105;
-        if (limit && !trem_limit) trem_down = !trem_down;
-        trem_limit = limit;
-        if (trem_step) trem_value = (trem_value + (trem_down ? 0x1ff : 1)) & 0x1ff;
-        if (rhythm) noise = noise_after_18_steps(noise);
     }
+    // The sample counter, tremolo and vibrato position from one frame to the next: slot cycle
+    // 17 notes the tremolo's step (due every 64 samples), the end of cycle 17 moves the counter
+    // and every 1024 samples the vibrato position (at most once in a stretch), slot cycle 0
+    // latches the tremolo and then steps it. The latch's turning points are looked at only
+    // where it changes (with the same latch the limit is the one already noted), and between a
+    // latch that stands and the next step nothing moves but the counter.
+    auto tremolo = static_cast<int16_t>(trem_out >> tremolo_shift);
+    f.tremolo[0] = tremolo;
+    for (size_t i = 0; i < n;) {
+        trem_step = (lfo & 63) == 63;
+        if (lfo == 1023) [[unlikely]] {
+            vib_pos = (vib_pos + 1) & 7;
+            f.vibrato_step = i + 1;
+            f.increment_after = steady_increments(p, s, static_cast<int>(vib_pos));
+        }
+        lfo = (lfo + 1) & 1023;
+        if ((trem_value & 0x7f) != trem_out) {
+            trem_out = trem_value & 0x7f;
+            tremolo = static_cast<int16_t>(trem_out >> tremolo_shift);
+            const bool limit = trem_out == 0 || (trem_out & 105) == 105;
+            if (limit && !trem_limit) trem_down = !trem_down;
+            trem_limit = limit;
+        }
+        if (trem_step) trem_value = (trem_value + (trem_down ? 0x1ff : 1)) & 0x1ff;
+        f.tremolo[++i] = tremolo;
+        // A latch that stands (a step leaves it to change in the next frame, so none came just
+        // now): the frames up to the next step, whose step flags are clear.
+        if ((trem_value & 0x7f) == trem_out) {
+            const size_t still = std::min<size_t>(n - i, 63 - (lfo & 63));
+            std::fill_n(f.tremolo.begin() + static_cast<std::ptrdiff_t>(i + 1), still, tremolo);
+            i += still;
+            lfo += static_cast<uint32_t>(still);  // short of the step, so short of 1024
+        }
+    }
+    f.noise = noise;
     if (n > 0) {
         s.t1_start = s.timer_control & 0x01;
         s.csm_keyon = false;  // no timer 1 load while the timers are idle
@@ -78,7 +112,7 @@ void gather_frames(Opl2State& s, SteadyPlan& p, const Tables& tab, size_t n, Fra
     s.trem_down = trem_down;
     s.trem_limit = trem_limit;
     s.trem_step = trem_step;
-    s.noise = rhythm ? noise : noise_after_samples(noise, static_cast<uint32_t>(n));
+    s.noise = noise_after_samples(noise, static_cast<uint32_t>(n));
     s.rhythm_latched = rhythm;
 }
 

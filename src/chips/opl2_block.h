@@ -18,8 +18,9 @@ constexpr size_t kLongestBlock = Opl2::kLongestBlock;
 // What the slots read of their sample frame, for frames 0..n of a stretch.
 struct Frames {
     std::array<const uint8_t*, kLongestBlock + 1> steps;  // envelope step masks per rate key
+    std::array<uint64_t, kLongestBlock + 1> step_keys;    // a bit per rate key that steps
     std::array<int16_t, kLongestBlock + 1> tremolo;       // attenuation, 0.1875 dB units
-    std::array<uint32_t, kLongestBlock + 1> noise;        // the LFSR at slot cycle 5
+    uint32_t noise;  // the LFSR at slot cycle 5 of frame 0 (the drums step it frame by frame)
     // The phase steps per slot before frame `vibrato_step` and from it (the vibrato position
     // moves every 1024 samples: at most once in a stretch).
     const uint32_t* increment;

@@ -38,16 +38,20 @@ struct Tables {
     std::array<uint16_t, 256> log_sine{};
     std::array<uint16_t, 256> exponent{};
     std::array<uint16_t, 256> exponent_out{};  // the exponent one bit up: the 13-bit output
-    // The output magnitude for every log-sine plus attenuation (13 bits): exponent_out shifted
-    // right by the integer part, one lookup for the lane path.
-    std::array<uint16_t, 8192> magnitude{};
+    // The operator's output for every log-sine plus attenuation (13 bits, below 8192) and sign
+    // (8192 for negative): exponent_out shifted right by the integer part, every bit inverted
+    // where negative; one lookup for the steady paths.
+    std::array<int16_t, 16384> output{};
     // The operator's first stage per waveform and 10-bit phase, for the steady samples: bits
     // 11..0 the log-sine (second and fourth quarters mirrored), or 4095 where the waveform gates
-    // the output off, which shifts the whole mantissa out; bit 14 the gate, bit 15 the sign.
+    // the output off, which shifts the whole mantissa out; bit 14 the gate, bits 15 and 13 the
+    // sign (bits 13..0 plus the attenuation index `output`).
     std::array<std::array<uint16_t, 1024>, 4> wave{};
     // Envelope step masks (bit 0: the level moves by a quarter step, 1: a half, 2: a whole) per
     // envelope clock (sub-counter, 1 + lowest set counter bit, counter bits 1..0) and rate key.
     std::array<std::array<std::array<std::array<uint8_t, 65>, 4>, 14>, 2> eg_steps{};
+    // The same rows as a bit per rate key 0..63 whose mask there is not 0.
+    std::array<std::array<std::array<uint64_t, 4>, 14>, 2> eg_step_keys{};
     // Room for a 32-bit gather of the last step mask (the lane path reads 4 bytes a mask).
     std::array<uint8_t, 4> gather_room{};
 };

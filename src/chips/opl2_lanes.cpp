@@ -71,7 +71,6 @@ VOXAR_LANES void narrow(const D& lo, const D& hi, H& v) {
 struct Side {
     H ksl_tl, am, sustain, keyon;  // keyon -1 or 0
     H level, state;
-    H wave;                // the slot's waveform as an index into Tables::wave
     D phase_lo, phase_hi;  // lanes 0-7 and 8-15
     D increment_lo, increment_hi, increment_after_lo, increment_after_hi;
     std::array<uint8_t, 16> rate_key;  // of the current state
@@ -94,17 +93,17 @@ VOXAR_LANES void set_rate_key(Side& x, size_t k, uint8_t rate_key) {
 }
 
 [[gnu::target("avx2")]] void load_side(Side& x, const Opl2State& s, const SteadyPlan& p,
-                                       const Tables& tab, const Frames& f, size_t offset) {
+                                       const Frames& f, size_t offset) {
     x = Side{};
+    // The padding lanes 9-15: released to the bottom, no key, no rate (in no quarter).
+    x.state = H{} + kReleaseLane;
+    x.level = H{} + 0x1ff;
+    x.rate_index = H{} + static_cast<int16_t>(0x8000 | (kNoRateKey & 15));
+    x.rate_key.fill(kNoRateKey);
+    for (std::array<uint8_t, 4>& keys : x.rate_keys)
+        keys.fill(kNoRateKey);
     alignas(32) std::array<int32_t, 16> phase{}, inc{}, inc_after{};
-    for (size_t c = 0; c < 16; ++c) {
-        if (c >= kUsed) {  // idle padding: released to the bottom, no key
-            x.state[c] = kReleaseLane;
-            x.level[c] = 0x1ff;
-            set_rate_key(x, c, kNoRateKey);
-            x.rate_keys[c].fill(kNoRateKey);
-            continue;
-        }
+    for (size_t c = 0; c < kUsed; ++c) {
         const size_t j = kModulatorSlot[c] + offset;
         x.ksl_tl[c] = p.ksl_tl_lanes[j / 8][j % 8];
         x.am[c] = p.am_lanes[j / 8][j % 8];
@@ -115,7 +114,6 @@ VOXAR_LANES void set_rate_key(Side& x, size_t k, uint8_t rate_key) {
         x.rate_keys[c] = p.rate_key[j];
         set_rate_key(x, c, p.rate_key[j][s.eg_state[j]]);
         x.attack_max_lane[c] = static_cast<int16_t>(p.attack_max[j] ? -1 : 0);
-        x.wave[c] = static_cast<int16_t>(p.wave[j] - tab.wave[0].data());
         phase[c] = static_cast<int32_t>(s.phase[j]);
         inc[c] = static_cast<int32_t>(f.increment[j]);
         inc_after[c] = static_cast<int32_t>(f.increment_after[j]);
@@ -153,14 +151,19 @@ VOXAR_LANES H step_masks(const Side& x, const uint8_t* steps) {
     return mask;
 }
 
+// The output attenuation of a side's levels with KSL, TL and the tremolo, 511 at most.
+VOXAR_LANES H output_attenuation(const Side& x, int16_t tremolo) {
+    const H base = x.ksl_tl + ((H{} + tremolo) & x.am);
+    const H total = x.level + (base & 0x1ff);
+    return ((base | total) & 0x200) != 0 ? H{} + 0x1ff : total;
+}
+
 // The envelope steps of one side in a frame, the rule of steady_envelopes: `att` the output
 // attenuation from the level before the step, `mute` the output gate, `edge` an attack begun
 // from release (the phase restarts). Lanes outside `active` keep their state.
 VOXAR_LANES void envelopes(Side& x, const H& active, const uint8_t* steps, int16_t tremolo, H& att,
                            H& mute, H& edge) {
-    const H base = x.ksl_tl + ((H{} + tremolo) & x.am);
-    const H total = x.level + (base & 0x1ff);
-    att = ((base | total) & 0x200) != 0 ? H{} + 0x1ff : total;
+    att = output_attenuation(x, tremolo);
     const H mask = step_masks(x, steps);
     const H silent = x.level >= 0x1f8;
     const H hold = (x.state == kDecayLane) & ((x.level >> 4) == x.sustain);
@@ -241,6 +244,28 @@ VOXAR_LANES bool frozen(const Side& x, const uint8_t* any_steps) {
     return lane_bits(special | (next_state != x.state) | level_moves) == 0;
 }
 
+// Whether a side's envelopes can move only by the step masks of their rate keys: none in
+// attack or keyed on from release, none changing state, each silent one at the bottom. Then a
+// frame in which none of their rate keys steps (moving_keys) leaves every level and state as it
+// is; and a frame that steps leaves it settled with the same keys or changes what this looks at
+// (a level reaching the sustain level or the silent range).
+VOXAR_LANES bool settled(const Side& x) {
+    const H silent = x.level >= 0x1f8;
+    const H hold = (x.state == kDecayLane) & ((x.level >> 4) == x.sustain);
+    const H state_moves = x.keyon ? hold : x.state != kReleaseLane;
+    const H special = (x.state == kAttackLane) | (x.keyon & (x.state == kReleaseLane));
+    return lane_bits(special | state_moves | (silent & (x.level != 0x1ff))) == 0;
+}
+
+// A bit per rate key of the lanes above the silent range.
+VOXAR_LANES uint64_t moving_keys(const Side& x) {
+    const uint32_t moving = ~lane_bits(x.level >= 0x1f8);
+    uint64_t keys = 0;
+    for (size_t k = 0; k < kUsed; ++k)
+        if (((moving >> k) & 1) && x.rate_key[k] < kNoRateKey) keys |= uint64_t{1} << x.rate_key[k];
+    return keys;
+}
+
 // The envelopes of one side through the stretch.
 // `level_before_last` and `state_before_last` get the lanes as frame n finds them.
 [[gnu::target("avx2")]] void envelope_pass(Side& x, const Frames& f, size_t n,
@@ -251,9 +276,7 @@ VOXAR_LANES bool frozen(const Side& x, const uint8_t* any_steps) {
         // Only the tremolo moves the output attenuation.
         const H silent = x.level >= 0x1f8;
         for (size_t i = 0; i <= n; ++i) {
-            const H base = x.ksl_tl + ((H{} + f.tremolo[i]) & x.am);
-            const H total = x.level + (base & 0x1ff);
-            att[i] = ((base | total) & 0x200) != 0 ? H{} + 0x1ff : total;
+            att[i] = output_attenuation(x, f.tremolo[i]);
             mute[i] = silent;
             edge[i] = H{};
         }
@@ -263,20 +286,51 @@ VOXAR_LANES bool frozen(const Side& x, const uint8_t* any_steps) {
     }
     Side local = x;  // the stores below are of the same vector type as its members
     envelopes(local, active.first, f.steps[0], f.tremolo[0], att[0], mute[0], edge[0]);
-    for (size_t i = 1; i < n; ++i)
-        envelopes(local, active.used, f.steps[i], f.tremolo[i], att[i], mute[i], edge[i]);
+    // Frames 1..n-1: where the side is settled, the frames in which none of its rate keys steps
+    // run only the tremolo, and those in which one does the plain step of its level (no state
+    // changes, the silent lanes at the bottom); the others the whole rule.
+    bool is_settled = false;
+    uint64_t keys = 0;  // the side's, while it stays settled
+    for (size_t i = 1; i < n;) {
+        if (!is_settled) {
+            is_settled = settled(local);
+            if (!is_settled) {
+                envelopes(local, active.used, f.steps[i], f.tremolo[i], att[i], mute[i], edge[i]);
+                ++i;
+                continue;
+            }
+            keys = moving_keys(local);
+        }
+        const H silent = local.level >= 0x1f8;
+        for (; i < n && (f.step_keys[i] & keys) == 0; ++i) {
+            att[i] = output_attenuation(local, f.tremolo[i]);
+            mute[i] = silent;
+            edge[i] = H{};
+        }
+        if (i == n) break;
+        att[i] = output_attenuation(local, f.tremolo[i]);
+        mute[i] = silent;
+        edge[i] = H{};
+        local.level += step_masks(local, f.steps[i]) & ~silent;
+        ++i;
+        is_settled = settled(local);
+    }
     level_before_last = local.level;
     state_before_last = local.state;
     envelopes(local, active.last, f.steps[n], f.tremolo[n], att[n], mute[n], edge[n]);
     x = local;
 }
 
+// A phase pass's latch lane for none.
+constexpr size_t kNoLatch = 16;
+
 // Frame i of phase_pass.
 template <size_t kLatchLane>
 VOXAR_LANES void phase_frame(Side& x, const H& active, const Frames& f, size_t i, const H* edge,
                              H* in, std::array<uint32_t, kLongestBlock + 1>& lane_latched) {
-    lane_latched[i] = static_cast<uint32_t>(kLatchLane < 8 ? x.phase_lo[kLatchLane % 8]
-                                                           : x.phase_hi[kLatchLane % 8]);
+    if constexpr (kLatchLane < kNoLatch)
+        lane_latched[i] = static_cast<uint32_t>(kLatchLane < 8 ? x.phase_lo[kLatchLane % 8]
+                                                               : x.phase_hi[kLatchLane % 8]);
     phases(x, active, i >= f.vibrato_step, edge[i], in[i]);
 }
 
@@ -284,8 +338,9 @@ VOXAR_LANES void phase_frame(Side& x, const H& active, const Frames& f, size_t i
 template <size_t kLatchLane>
 VOXAR_LANES void plain_phase(Side& x, const D& inc_lo, const D& inc_hi, size_t i, H* in,
                              std::array<uint32_t, kLongestBlock + 1>& lane_latched) {
-    lane_latched[i] = static_cast<uint32_t>(kLatchLane < 8 ? x.phase_lo[kLatchLane % 8]
-                                                           : x.phase_hi[kLatchLane % 8]);
+    if constexpr (kLatchLane < kNoLatch)
+        lane_latched[i] = static_cast<uint32_t>(kLatchLane < 8 ? x.phase_lo[kLatchLane % 8]
+                                                               : x.phase_hi[kLatchLane % 8]);
     narrow((x.phase_lo >> 9) & 1023, (x.phase_hi >> 9) & 1023, in[i]);
     x.phase_lo = (x.phase_lo + inc_lo) & 0x7ffff;
     x.phase_hi = (x.phase_hi + inc_hi) & 0x7ffff;
@@ -363,16 +418,15 @@ VOXAR_LANES int16_t* values(H& v) {
 // Modulator k of a frame: its own feedback (the history's sum times the multiplier, high half:
 // the sum shifted right by 9 - level), its output and history. What the output adds to the sum
 // and the carrier's modulation are worked out from the outputs of all frames afterwards.
-template <size_t k, bool rhythm, bool first>
-VOXAR_LANES void modulator(Channels& ch, const FrameLanes& f, const uint16_t* magnitude) {
+template <size_t k, bool rhythm, bool first, bool last>
+VOXAR_LANES void modulator(Channels& ch, const FrameLanes& f, const int16_t* output) {
     constexpr bool drum = rhythm && (k == 7 || k == 8);  // hi-hat and tom
     const int32_t mult = first ? ch.first_fb_mult[k] : ch.fb_mult[k];
     const auto fb = static_cast<uint32_t>(((ch.last[k] + ch.prev[k]) * mult) >> 16) & 1023;
     const uint16_t e = ch.mod_wave[k][(static_cast<uint32_t>(f.mod_in[k]) + fb) & 1023];
-    const int32_t sign = -static_cast<int32_t>(e >> 15);
     // An idle channel's attenuation shifts the whole magnitude out: the sign alone is left.
-    const int32_t v = magnitude[(e & 4095u) + (static_cast<uint32_t>(f.mod_att[k]) << 3)] ^ sign;
-    ch.mod_entry[k] = e;
+    const int32_t v = output[(e & 0x3fffu) + (static_cast<uint32_t>(f.mod_att[k]) << 3)];
+    if constexpr (last) ch.mod_entry[k] = e;  // for the pipe: only the last frame's
     if constexpr (!drum) {
         ch.prev[k] = ch.last[k];
         ch.last[k] = v;
@@ -380,25 +434,17 @@ VOXAR_LANES void modulator(Channels& ch, const FrameLanes& f, const uint16_t* ma
     f.out[k] = static_cast<int16_t>(v);
 }
 
-template <size_t lo, bool rhythm, bool first, size_t... K>
-VOXAR_LANES void modulators(Channels& ch, const FrameLanes& f, const uint16_t* magnitude,
-                            std::index_sequence<K...>) {
-    (modulator<lo + K, rhythm, first>(ch, f, magnitude), ...);
-}
-
 // The same for the channels in `lanes` but those in idle_later, one after another: in a
 // stretch with a few idle channels, which then cost nothing here.
 template <bool rhythm>
-VOXAR_LANES void modulators_of(Channels& ch, const FrameLanes& f, const uint16_t* magnitude,
+VOXAR_LANES void modulators_of(Channels& ch, const FrameLanes& f, const int16_t* output,
                                uint32_t lanes, bool first) {
     for (uint32_t todo = lanes & ~ch.idle_later; todo != 0; todo &= todo - 1) {
         const auto k = static_cast<size_t>(std::countr_zero(todo));
         const int32_t mult = first ? ch.first_fb_mult[k] : ch.fb_mult[k];
         const auto fb = static_cast<uint32_t>(((ch.last[k] + ch.prev[k]) * mult) >> 16) & 1023;
         const uint16_t e = ch.mod_wave[k][(static_cast<uint32_t>(f.mod_in[k]) + fb) & 1023];
-        const int32_t sign = -static_cast<int32_t>(e >> 15);
-        const int32_t v =
-            magnitude[(e & 4095u) + (static_cast<uint32_t>(f.mod_att[k]) << 3)] ^ sign;
+        const int32_t v = output[(e & 0x3fffu) + (static_cast<uint32_t>(f.mod_att[k]) << 3)];
         ch.mod_entry[k] = e;
         if (!rhythm || k < 7) {  // the hi-hat and tom keep no history
             ch.prev[k] = ch.last[k];
@@ -408,20 +454,116 @@ VOXAR_LANES void modulators_of(Channels& ch, const FrameLanes& f, const uint16_t
     }
 }
 
-// The modulators of frame i of n: frame 0 has none of slots 0-4 (their frame 0 ran in the last
-// stretch), frame n only them. With `skips`, the channels in idle_later are left out.
-template <bool rhythm, bool skips>
-VOXAR_LANES void modulator_stage(Channels& ch, const FrameLanes& f, const uint16_t* magnitude,
-                                 size_t i, size_t n) {
-    if constexpr (skips) {
-        modulators_of<rhythm>(ch, f, magnitude, i == 0 ? 0x1f8u : i < n ? 0x1ffu : 0x7u, i == 0);
-    } else if (i == 0) {
-        modulators<3, rhythm, true>(ch, f, magnitude, std::make_index_sequence<6>{});
-    } else if (i < n) {
-        modulators<0, rhythm, false>(ch, f, magnitude, std::make_index_sequence<9>{});
-    } else {
-        modulators<0, rhythm, false>(ch, f, magnitude, std::make_index_sequence<3>{});
+// Frame i of the envelope and phase passes, and of the modulators' outputs.
+VOXAR_LANES FrameLanes frame_lanes(const Stretch& st, std::array<H, kLongestBlock + 1>& outputs,
+                                   size_t i) {
+    return {values(st.mod_att[i]), values(st.mod_mute[i]), values(st.mod_in[i]),
+            values(st.car_att[i]), values(st.car_mute[i]), values(st.car_in[i]),
+            values(outputs[i])};
+}
+
+// The modulators of channels lo + K through the frames of a stretch (frame 0 has none of slots
+// 0-4, frame n only them), a few channels at a time: their chains' values stay in registers
+// through the frames, where nine at once would not fit.
+template <bool rhythm, size_t lo, size_t... K>
+VOXAR_LANES void modulator_group(Channels& ch, const Stretch& st,
+                                 std::array<H, kLongestBlock + 1>& outputs, const int16_t* output,
+                                 size_t n, std::index_sequence<K...>) {
+    const FrameLanes first = frame_lanes(st, outputs, 0);
+    ((lo + K >= 3 ? modulator<lo + K, rhythm, true, false>(ch, first, output) : void()), ...);
+    for (size_t i = 1; i < n; ++i) {
+        const FrameLanes f = frame_lanes(st, outputs, i);
+        (modulator<lo + K, rhythm, false, false>(ch, f, output), ...);
     }
+    const FrameLanes last = frame_lanes(st, outputs, n);
+    ((lo + K < 3 ? modulator<lo + K, rhythm, false, true>(ch, last, output) : void()), ...);
+}
+
+// The modulators of the K channels in `list` through frames 1 to n-1 (every channel runs
+// there), with their chains' values held in locals: the channels that play beside idle ones.
+template <bool rhythm, size_t K>
+VOXAR_LANES void modulator_list(Channels& ch, const Stretch& st,
+                                std::array<H, kLongestBlock + 1>& outputs, const int16_t* output,
+                                size_t n, const std::array<size_t, kUsed>& list) {
+    std::array<size_t, K> k;
+    std::array<int32_t, K> last, prev, mult;
+    std::array<const uint16_t*, K> wave;
+    std::array<bool, K> keeps;  // the hi-hat and tom of rhythm mode keep no history
+    for (size_t j = 0; j < K; ++j) {
+        k[j] = list[j];
+        last[j] = ch.last[k[j]];
+        prev[j] = ch.prev[k[j]];
+        mult[j] = ch.fb_mult[k[j]];
+        wave[j] = ch.mod_wave[k[j]];
+        keeps[j] = !rhythm || k[j] < 7;
+    }
+    for (size_t i = 1; i < n; ++i) {
+        const int16_t* in = values(st.mod_in[i]);
+        const int16_t* att = values(st.mod_att[i]);
+        int16_t* out = values(outputs[i]);
+        for (size_t j = 0; j < K; ++j) {
+            const auto fb = static_cast<uint32_t>(((last[j] + prev[j]) * mult[j]) >> 16);
+            const uint16_t e = wave[j][(static_cast<uint32_t>(in[k[j]]) + fb) & 1023];
+            const int32_t v = output[(e & 0x3fffu) + (static_cast<uint32_t>(att[k[j]]) << 3)];
+            if (keeps[j]) {
+                prev[j] = last[j];
+                last[j] = v;
+            }
+            out[k[j]] = static_cast<int16_t>(v);
+        }
+    }
+    for (size_t j = 0; j < K; ++j) {
+        ch.last[k[j]] = last[j];
+        ch.prev[k[j]] = prev[j];
+    }
+}
+
+// The modulators of a stretch with the idle channels left out: frame 0 and frame n one after
+// another, the frames between by modulator_list where few play.
+template <bool rhythm>
+VOXAR_LANES void playing_modulators(Channels& ch, const Stretch& st,
+                                    std::array<H, kLongestBlock + 1>& outputs,
+                                    const int16_t* output, size_t n) {
+    // Frame 0 has none of slots 0-4 (their frame 0 ran in the last stretch), frame n only them.
+    modulators_of<rhythm>(ch, frame_lanes(st, outputs, 0), output, 0x1f8u, true);
+    std::array<size_t, kUsed> list{};
+    size_t count = 0;
+    for (uint32_t todo = 0x1ffu & ~ch.idle_later; todo != 0; todo &= todo - 1)
+        list[count++] = static_cast<size_t>(std::countr_zero(todo));
+    switch (count) {
+        case 0:
+            break;
+        case 1:
+            modulator_list<rhythm, 1>(ch, st, outputs, output, n, list);
+            break;
+        case 2:
+            modulator_list<rhythm, 2>(ch, st, outputs, output, n, list);
+            break;
+        case 3:
+            modulator_list<rhythm, 3>(ch, st, outputs, output, n, list);
+            break;
+        case 4:
+            modulator_list<rhythm, 4>(ch, st, outputs, output, n, list);
+            break;
+        case 5:
+            modulator_list<rhythm, 5>(ch, st, outputs, output, n, list);
+            break;
+        default:
+            for (size_t i = 1; i < n; ++i)
+                modulators_of<rhythm>(ch, frame_lanes(st, outputs, i), output, 0x1ffu, false);
+            break;
+    }
+    modulators_of<rhythm>(ch, frame_lanes(st, outputs, n), output, 0x7u, false);
+}
+
+template <bool rhythm>
+VOXAR_LANES void modulator_groups(Channels& ch, const Stretch& st,
+                                  std::array<H, kLongestBlock + 1>& outputs, const int16_t* output,
+                                  size_t n) {
+    // Five and four: in groups of three the chains' latency shows (fewer instructions, more
+    // time), all nine spill their values.
+    modulator_group<rhythm, 0>(ch, st, outputs, output, n, std::make_index_sequence<5>{});
+    modulator_group<rhythm, 5>(ch, st, outputs, output, n, std::make_index_sequence<4>{});
 }
 
 // The modulator of an idle channel k through its frames a..b, after the frames ran without it.
@@ -482,7 +624,7 @@ VOXAR_LANES int32_t sum_of(const H& v) {
 template <bool kSkips, bool kEntries>
 VOXAR_LANES void carrier_stage(const H& in, const H& att,
                                const std::array<const uint16_t*, kUsed>& wave,
-                               const uint16_t* magnitude, uint32_t skip, int16_t* __restrict value,
+                               const int16_t* output, uint32_t skip, int16_t* __restrict value,
                                uint16_t* __restrict entry) {
     alignas(32) std::array<uint16_t, 16> ph, att8;
     const H masked = in & 1023;
@@ -495,8 +637,7 @@ VOXAR_LANES void carrier_stage(const H& in, const H& att,
         // narrow stores read back wide, and each such read waits for the stores.
         asm("" : "+r"(e));
         if (kEntries) entry[k] = static_cast<uint16_t>(e);
-        value[k] =
-            static_cast<int16_t>(magnitude[(e & 4095u) + att8[k]] ^ -static_cast<int32_t>(e >> 15));
+        value[k] = output[(e & 0x3fffu) + att8[k]];
     };
     if constexpr (kSkips) {
         for (uint32_t todo = ~skip & 0x1ffu; todo != 0; todo &= todo - 1)
@@ -521,19 +662,92 @@ VOXAR_LANES void carrier_sums(const H& value, const H& mute, const H& active, co
 
 // The carriers of a frame into `value` (0 in the lanes left out).
 template <bool kSkips, bool kEntries>
-VOXAR_LANES void carrier_frame(const H& in, const H& att, const Channels& ch,
-                               const uint16_t* magnitude, uint32_t skip, H& value,
-                               uint16_t* entry) {
+VOXAR_LANES void carrier_frame(const H& in, const H& att, const Channels& ch, const int16_t* output,
+                               uint32_t skip, H& value, uint16_t* entry) {
     value = H{};
-    carrier_stage<kSkips, kEntries>(in, att, ch.car_wave, magnitude, skip, values(value), entry);
+    carrier_stage<kSkips, kEntries>(in, att, ch.car_wave, output, skip, values(value), entry);
+}
+
+// The carriers of the middle frames 1 to n-2 with the idle channels left out: the K playing
+// ones of `list`, their waveform tables held in locals; the sums of each frame as
+// carrier_sums has them, kSumLag frames behind.
+template <size_t K>
+VOXAR_LANES void playing_carriers(const Stretch& st,
+                                  const std::array<H, kLongestBlock + 1>& modulation,
+                                  const Channels& ch, const int16_t* output,
+                                  const std::array<size_t, kUsed>& list, size_t n,
+                                  std::array<H, kLongestBlock>& car_values,
+                                  const ActiveLanes& car_active, const H& now_lanes,
+                                  const H& car_weight, int32_t* sums) {
+    std::array<size_t, K> k;
+    std::array<const uint16_t*, K> wave;
+    for (size_t j = 0; j < K; ++j) {
+        k[j] = list[j];
+        wave[j] = ch.car_wave[k[j]];
+    }
+    for (size_t i = 1; i + 1 < n; ++i) {
+        if (i >= kSumLag) {
+            carrier_sums(car_values[i - kSumLag], st.car_mute[i - kSumLag],
+                         i - kSumLag == 0 ? car_active.first : car_active.used, now_lanes,
+                         car_weight, &sums[i - kSumLag]);
+        }
+        alignas(32) std::array<uint16_t, 16> ph, att8;
+        const H masked = (st.car_in[i] + modulation[i]) & 1023;
+        const H shifted = st.car_att[i] << 3;  // attenuation in log-sine units
+        std::memcpy(ph.data(), &masked, sizeof masked);
+        std::memcpy(att8.data(), &shifted, sizeof shifted);
+        car_values[i] = H{};
+        int16_t* value = values(car_values[i]);
+        for (size_t j = 0; j < K; ++j) {
+            uint32_t e = wave[j][ph[k[j]]];
+            asm("" : "+r"(e));  // a scalar in a register, as in carrier_stage
+            value[k[j]] = output[(e & 0x3fffu) + att8[k[j]]];
+        }
+    }
+}
+
+// playing_carriers for `count` (at most five) channels.
+VOXAR_LANES void playing_carriers_of(size_t count, const Stretch& st,
+                                     const std::array<H, kLongestBlock + 1>& modulation,
+                                     const Channels& ch, const int16_t* output,
+                                     const std::array<size_t, kUsed>& list, size_t n,
+                                     std::array<H, kLongestBlock>& car_values,
+                                     const ActiveLanes& car_active, const H& now_lanes,
+                                     const H& car_weight, int32_t* sums) {
+    switch (count) {
+        case 0:
+            playing_carriers<0>(st, modulation, ch, output, list, n, car_values, car_active,
+                                now_lanes, car_weight, sums);
+            break;
+        case 1:
+            playing_carriers<1>(st, modulation, ch, output, list, n, car_values, car_active,
+                                now_lanes, car_weight, sums);
+            break;
+        case 2:
+            playing_carriers<2>(st, modulation, ch, output, list, n, car_values, car_active,
+                                now_lanes, car_weight, sums);
+            break;
+        case 3:
+            playing_carriers<3>(st, modulation, ch, output, list, n, car_values, car_active,
+                                now_lanes, car_weight, sums);
+            break;
+        case 4:
+            playing_carriers<4>(st, modulation, ch, output, list, n, car_values, car_active,
+                                now_lanes, car_weight, sums);
+            break;
+        default:
+            playing_carriers<5>(st, modulation, ch, output, list, n, car_values, car_active,
+                                now_lanes, car_weight, sums);
+            break;
+    }
 }
 
 [[gnu::target("avx2")]] void lanes(Opl2State& s, const SteadyPlan& p, const Tables& tab,
                                    const Frames& f, size_t n, int32_t* sums, PipeBits& pipe) {
     const bool rhythm = p.rhythm;
     Side m, c;
-    load_side(m, s, p, tab, f, 0);
-    load_side(c, s, p, tab, f, 3);
+    load_side(m, s, p, f, 0);
+    load_side(c, s, p, f, 3);
 
     // Per channel: feedback, modulation and output masks, waveform tables, history.
     Channels ch;
@@ -596,45 +810,53 @@ VOXAR_LANES void carrier_frame(const H& in, const H& att, const Channels& ch,
     s.slot4_eg_state = static_cast<uint8_t>(state_before_last[1]);
     s.slot4_eg_level = static_cast<uint16_t>(level_before_last[1]);
     phase_pass<7>(m, f, n, mod_active, st.mod_edge.data(), st.mod_in.data(), hh_phase);
-    phase_pass<8>(c, f, n, car_active, st.car_edge.data(), st.car_in.data(), tc_phase);
+    if (rhythm)  // only the drums read the cymbal's phase bits
+        phase_pass<8>(c, f, n, car_active, st.car_edge.data(), st.car_in.data(), tc_phase);
+    else
+        phase_pass<kNoLatch>(c, f, n, car_active, st.car_edge.data(), st.car_in.data(), tc_phase);
     // The hi-hat bits are latched at slot cycle 13 of every frame, the cymbal's at 17 in rhythm
     // mode, both from the phase before its step.
     uint32_t hh_bits = s.hh_bits, tc_bits = s.tc_bits;
-    if (!rhythm) hh_bits = hi_hat_bits(hh_phase[n - 1]);  // only the last latch is left
-    for (size_t i = 0; rhythm && i < n; ++i) {
-        const uint32_t tc_before = tc_bits;
-        hh_bits = hi_hat_bits(hh_phase[i]);
-        tc_bits = cymbal_bits(tc_phase[i]);
-        // Hi-hat, snare and cymbal: phase bits of two slots mixed with the noise bit of their
-        // slot cycle (bit 22 after the steps since cycle 5).
-        const uint32_t noise = f.noise[i];
-        const auto noise_at = [noise](int j) {
-            return ((noise >> (22 - (j - kWriteCycle))) & 1) != 0;
-        };
-        st.mod_in[i][7] = static_cast<int16_t>(rhythm_phase<13>(hh_bits, tc_before, noise_at(13)));
-        st.car_in[i][7] = static_cast<int16_t>(rhythm_phase<16>(hh_bits, tc_before, noise_at(16)));
-        st.car_in[i][8] = static_cast<int16_t>(rhythm_phase<17>(hh_bits, tc_bits, noise_at(17)));
-    }
-
-    const uint16_t* magnitudes = tab.magnitude.data();
-    // Modulators frame by frame (their feedback runs from one to the next); the lanes a frame
-    // does not run stay 0.
-    std::array<H, kLongestBlock + 1> outputs{};
-    for (size_t i = 0; i <= n; ++i) {
-        const FrameLanes fl{values(st.mod_att[i]), values(st.mod_mute[i]), values(st.mod_in[i]),
-                            values(st.car_att[i]), values(st.car_mute[i]), values(st.car_in[i]),
-                            values(outputs[i])};
-        if (ch.idle_later != 0) {
-            if (rhythm)
-                modulator_stage<true, true>(ch, fl, magnitudes, i, n);
-            else
-                modulator_stage<false, true>(ch, fl, magnitudes, i, n);
-        } else {
-            if (rhythm)
-                modulator_stage<true, false>(ch, fl, magnitudes, i, n);
-            else
-                modulator_stage<false, false>(ch, fl, magnitudes, i, n);
+    if (rhythm) {
+        // Phase bits 9 up: the cymbal's of the frame before (from the latch where it is the last
+        // stretch's) and of this one, with the hi-hat's of this one.
+        uint32_t tc_before = ((tc_bits & 1) << 3) | ((tc_bits & 2) << 4);
+        uint32_t noise = f.noise;  // at slot cycle 5 of each frame
+        for (size_t i = 0; i < n; ++i) {
+            const uint32_t hh = hh_phase[i] >> 9, tc = tc_phase[i] >> 9;
+            // The rule of rhythm_phase: hh2 ^ hh7 | tc5 ^ hh3 | tc5 ^ tc3, and hh8.
+            const uint32_t hh27 = (hh >> 2) ^ (hh >> 7);
+            const uint32_t ring_before =
+                (hh27 | ((tc_before >> 5) ^ (hh >> 3)) | ((tc_before >> 5) ^ (tc_before >> 3))) & 1;
+            const uint32_t ring = (hh27 | ((tc >> 5) ^ (hh >> 3)) | ((tc >> 5) ^ (tc >> 3))) & 1;
+            const uint32_t hh8 = (hh >> 8) & 1;
+            // The noise bit of slot cycles 13 and 16 (bit 22 after the steps since cycle 5).
+            const uint32_t noise13 = (noise >> 14) & 1, noise16 = (noise >> 11) & 1;
+            st.mod_in[i][7] =
+                static_cast<int16_t>((ring_before << 9) | ((noise13 ^ ring_before) ? 0xd0 : 0x34));
+            st.car_in[i][7] = static_cast<int16_t>((hh8 << 9) | ((noise16 ^ hh8) << 8));
+            st.car_in[i][8] = static_cast<int16_t>((ring << 9) | 0x100);
+            tc_before = tc;
+            noise = noise_after_18_steps(noise);
         }
+        tc_bits = cymbal_bits(tc_phase[n - 1]);
+    }
+    hh_bits = hi_hat_bits(hh_phase[n - 1]);  // the last latch
+
+    const int16_t* outputs_of = tab.output.data();
+    // Modulators frame by frame (their feedback runs from one to the next): with idle channels
+    // left out, the others one after another in each frame; else in two groups through all
+    // frames. The lanes a frame does not run stay 0.
+    std::array<H, kLongestBlock + 1> outputs{};
+    if (ch.idle_later != 0) {
+        if (rhythm)
+            playing_modulators<true>(ch, st, outputs, outputs_of, n);
+        else
+            playing_modulators<false>(ch, st, outputs, outputs_of, n);
+    } else if (rhythm) {
+        modulator_groups<true>(ch, st, outputs, outputs_of, n);
+    } else {
+        modulator_groups<false>(ch, st, outputs, outputs_of, n);
     }
     // What the modulators add to each frame's sum (additive channels; in rhythm mode the hi-hat
     // and tom count twice, the bass drum's modulator not at all) and each carrier's modulation.
@@ -666,26 +888,36 @@ VOXAR_LANES void carrier_frame(const H& in, const H& att, const Channels& ch,
     // Frame 0 leaves out carriers 3 and 4 (their frame 0 ran in the last stretch), every frame
     // but the last the idle channels; the last one keeps its table entries for the pipe.
     if (n == 1) {
-        carrier_frame<true, true>(st.car_in[0] + modulation[0], st.car_att[0], ch, magnitudes, 3u,
+        carrier_frame<true, true>(st.car_in[0] + modulation[0], st.car_att[0], ch, outputs_of, 3u,
                                   car_values[0], car_entry.data());
     } else {
-        carrier_frame<true, false>(st.car_in[0] + modulation[0], st.car_att[0], ch, magnitudes,
+        carrier_frame<true, false>(st.car_in[0] + modulation[0], st.car_att[0], ch, outputs_of,
                                    3u | ch.idle, car_values[0], car_entry.data());
-        for (size_t i = 1; i + 1 < n; ++i) {
-            if (i >= kSumLag) {
-                carrier_sums(car_values[i - kSumLag], st.car_mute[i - kSumLag],
-                             i - kSumLag == 0 ? car_active.first : car_active.used, now_lanes,
-                             car_weight, &sums[i - kSumLag]);
+        std::array<size_t, kUsed> playing{};
+        size_t count = 0;
+        for (uint32_t todo = ~ch.idle & 0x1ffu; skip_idle_carriers && todo != 0; todo &= todo - 1)
+            playing[count++] = static_cast<size_t>(std::countr_zero(todo));
+        if (skip_idle_carriers && count <= 5) {
+            playing_carriers_of(count, st, modulation, ch, outputs_of, playing, n, car_values,
+                                car_active, now_lanes, car_weight, sums);
+        } else {
+            for (size_t i = 1; i + 1 < n; ++i) {
+                if (i >= kSumLag) {
+                    carrier_sums(car_values[i - kSumLag], st.car_mute[i - kSumLag],
+                                 i - kSumLag == 0 ? car_active.first : car_active.used, now_lanes,
+                                 car_weight, &sums[i - kSumLag]);
+                }
+                if (skip_idle_carriers)
+                    carrier_frame<true, false>(st.car_in[i] + modulation[i], st.car_att[i], ch,
+                                               outputs_of, ch.idle, car_values[i],
+                                               car_entry.data());
+                else
+                    carrier_frame<false, false>(st.car_in[i] + modulation[i], st.car_att[i], ch,
+                                                outputs_of, 0, car_values[i], car_entry.data());
             }
-            if (skip_idle_carriers)
-                carrier_frame<true, false>(st.car_in[i] + modulation[i], st.car_att[i], ch,
-                                           magnitudes, ch.idle, car_values[i], car_entry.data());
-            else
-                carrier_frame<false, false>(st.car_in[i] + modulation[i], st.car_att[i], ch,
-                                            magnitudes, 0, car_values[i], car_entry.data());
         }
         carrier_frame<false, true>(st.car_in[n - 1] + modulation[n - 1], st.car_att[n - 1], ch,
-                                   magnitudes, 0, car_values[n - 1], car_entry.data());
+                                   outputs_of, 0, car_values[n - 1], car_entry.data());
     }
     // The frames whose sums the loop left.
     for (size_t i = n > kSumLag + 1 ? n - kSumLag - 1 : 0; i < n; ++i)

@@ -46,11 +46,9 @@ inline int32_t steady_operator(const Tables& tab, const uint16_t* wave, uint32_t
     const uint32_t entry = wave[ph & 1023];
     gate_sign = entry >> 14;
     // Log-sine plus attenuation, at most 8183: a shift of 12 or more leaves nothing of the
-    // 11-bit mantissa, as the die's clamp to 4095 (shift 15) does.
-    const uint32_t att = (entry & 4095) + (attenuation << 3);
-    const uint32_t magnitude = static_cast<uint32_t>(tab.exponent_out[att & 255]) >> (att >> 8);
-    // Negative: every bit inverted, -1 for a gated-off output.
-    return static_cast<int32_t>(magnitude) ^ -static_cast<int32_t>(entry >> 15);
+    // 11-bit mantissa, as the die's clamp to 4095 (shift 15) does. The sign in bit 13 picks the
+    // inverted half of the table (-1 for a gated-off output).
+    return tab.output[(entry & 0x3fff) + (attenuation << 3)];
 }
 
 // The output stage of slots 3 and 4, whose earlier stages the previous run left in the latches.

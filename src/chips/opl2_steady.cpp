@@ -60,33 +60,56 @@ void fill_increments(SteadyPlan& p, const Opl2State& s, int vib_pos) {
     p.increment_ready |= 1u << vib_pos;
 }
 
-SteadyPlan make_steady_plan(const Opl2State& s, const Tables& tab) {
-    SteadyPlan p;
-    p.rhythm = s.regBD & 0x20;
-    p.tremolo_shift = (s.regBD & 0x80) ? 2 : 4;
-    for (int j = 0; j < kSlots; ++j) {
-        const int ch = kSlotChannel[j];
-        bool keyon = s.regB0_live[ch] & 0x20;
-        if (p.rhythm && j >= 12 && (s.regBD & kRhythmKey[j - 12])) keyon = true;
-        const Opl2State::SlotParams& sp = s.params[j];
-        p.keyon[j] = keyon ? 1 : 0;
-        p.any_keyon |= keyon;
-        p.attack_max[j] = sp.attack_max ? 1 : 0;
-        p.rate_key[j] = sp.rate_key;
-        p.wave[j] = tab.wave[s.regE0_live[j] & 3].data();
-        p.keyon_lanes[j / 8][j % 8] = static_cast<int16_t>(keyon ? -1 : 0);
-        p.ksl_tl_lanes[j / 8][j % 8] = static_cast<int16_t>(sp.ksl_tl);
-        p.am_lanes[j / 8][j % 8] = static_cast<int16_t>(sp.am_mask);
-        p.sustain_lanes[j / 8][j % 8] = sp.sustain;
-    }
+namespace {
+
+// What the plan holds of slot j.
+void plan_slot(SteadyPlan& p, const Opl2State& s, const Tables& tab, int j) {
+    const int ch = kSlotChannel[j];
+    bool keyon = s.regB0_live[ch] & 0x20;
+    if (p.rhythm && j >= 12 && (s.regBD & kRhythmKey[j - 12])) keyon = true;
+    const Opl2State::SlotParams& sp = s.params[j];
+    p.keyon[j] = keyon ? 1 : 0;
+    p.attack_max[j] = sp.attack_max ? 1 : 0;
+    p.rate_key[j] = sp.rate_key;
+    p.wave[j] = tab.wave[s.regE0_live[j] & 3].data();
+    p.keyon_lanes[j / 8][j % 8] = static_cast<int16_t>(keyon ? -1 : 0);
+    p.ksl_tl_lanes[j / 8][j % 8] = static_cast<int16_t>(sp.ksl_tl);
+    p.am_lanes[j / 8][j % 8] = static_cast<int16_t>(sp.am_mask);
+    p.sustain_lanes[j / 8][j % 8] = sp.sustain;
+}
+
+// What the plan holds of the channels and of all slots together.
+void plan_channels(SteadyPlan& p, const Opl2State& s) {
+    p.any_keyon = false;
+    for (int j = 0; j < kSlots; ++j)
+        p.any_keyon |= p.keyon[j] != 0;
     for (int ch = 0; ch < kChannels; ++ch) {
         p.connect[ch] = s.regC0_live[ch] & 1;
         p.feedback[ch] = (s.regC0_live[ch] >> 1) & 7;
     }
+    p.connect_pipe = 0;
     for (const int j : kPipeSlots)
         p.connect_pipe = static_cast<uint8_t>((p.connect_pipe << 1) | p.connect[kSlotChannel[j]]);
     p.fb_pipe = {p.feedback[kSlotChannel[7]], p.feedback[kSlotChannel[6]]};
+    p.increment_ready = 0;  // filled in again as each vibrato position comes up
+}
+
+}  // namespace
+
+SteadyPlan make_steady_plan(const Opl2State& s, const Tables& tab) {
+    SteadyPlan p;
+    p.rhythm = s.regBD & 0x20;
+    p.tremolo_shift = (s.regBD & 0x80) ? 2 : 4;
+    for (int j = 0; j < kSlots; ++j)
+        plan_slot(p, s, tab, j);
+    plan_channels(p, s);
     return p;
+}
+
+void refresh_steady_plan(SteadyPlan& p, const Opl2State& s, const Tables& tab, uint32_t slots) {
+    for (; slots != 0; slots &= slots - 1)
+        plan_slot(p, s, tab, std::countr_zero(slots));
+    plan_channels(p, s);
 }
 
 namespace {

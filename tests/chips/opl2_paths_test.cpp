@@ -12,6 +12,7 @@
 
 #include "chips/opl2.h"
 #include "chips/opl2_block.h"
+#include "chips/opl2_dac.h"
 #include "chips/opl2_steady.h"
 
 namespace voxar::chips {
@@ -82,12 +83,17 @@ Opl2State without_test(Opl2State s) {
 
 // Long calls keep one plan of the fast path over hundreds of samples, across envelope stages,
 // vibrato positions and tremolo steps, and run them in blocks; short ones a sample at a time.
-// Samples and the whole state must match after every call.
+// Bursts of writes a sample or two apart, as a player writes them, run most samples as the
+// hand-over of a write (a steady sample between the registers' hand-overs where their timing
+// allows), with now and then a BDh or 08h write right after slot 4 took its registers. Samples
+// and the whole state must match after every call.
 TEST(Opl2Paths, FastPathMatchesSlotCycles) {
     for (const Program p :
          {Program{"melodic", false, 0x20}, Program{"rhythm", true, 0x20},
           Program{"no waveform select", false, 0x00}, Program{"long calls", false, 0x20, 2048, 150},
-          Program{"long calls, rhythm", true, 0x20, 2048, 150}}) {
+          Program{"long calls, rhythm", true, 0x20, 2048, 150},
+          Program{"bursts", false, 0x20, 2, 20000},
+          Program{"bursts, rhythm", true, 0x20, 2, 20000}}) {
         Opl2 a, b;
         a.write(0x01, p.test);
         b.write(0x01, p.test | kNoFastPath);
@@ -496,6 +502,28 @@ TEST(Opl2Paths, PartlyIdleChannelsMatchSlotCycles) {
             EXPECT_GE(stretches, 100) << c.name;
         }
     }
+}
+
+// The blocks hand their sums to the DAC eight at a time: every 18-bit sum (with the bits above
+// it, which the accumulator never holds, set in some), in a call whose length leaves a tail of
+// single sums, must come out as the DAC's rule for one sum has it (the saturation at both ends,
+// each exponent's dropped bits).
+TEST(Opl2Paths, DacLanesMatchTheRule) {
+    if (!opl2::steady_blocks_available()) GTEST_SKIP() << "no lane path on this CPU";
+    std::vector<int32_t> sums;
+    for (int32_t v = 0; v < (1 << 18); ++v)
+        sums.push_back(v % 3 == 0 ? static_cast<int32_t>(static_cast<uint32_t>(v) | 0xfffc0000u)
+                                  : v);
+    sums.resize(sums.size() + 5, 0x1ffff);  // the largest positive sum in the tail
+    std::vector<int16_t> out(sums.size());
+    opl2::dac_samples(sums.data(), out.data(), sums.size());
+    for (size_t i = 0; i < sums.size(); ++i)
+        ASSERT_EQ(out[i], opl2::dac_sample(sums[i])) << "sum " << sums[i];
+    EXPECT_EQ(opl2::dac_sample(0x1ffff), 32704);
+    EXPECT_EQ(opl2::dac_sample(0x20000), -32768);
+    EXPECT_EQ(opl2::dac_sample(511), 511);      // below 2^9: every bit kept
+    EXPECT_EQ(opl2::dac_sample(1001), 1000);    // below 2^10: the lowest bit dropped
+    EXPECT_EQ(opl2::dac_sample(-1027), -1028);  // below 2^11: two, rounding down
 }
 
 // The emulated PC renders up to every port access: one sample a call. Such calls take their
