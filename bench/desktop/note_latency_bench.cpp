@@ -1,10 +1,12 @@
-// note_latency_bench [PRESSES] [LATENCY_MS]: voxar itself in the desktop window, driven by keys
-// that this bench hands to the frontend as host events: the pointer keys to the AdLib button,
+// note_latency_bench [PRESSES] [LATENCY_MS] [WHEN]: voxar itself in the desktop window, driven by
+// keys that this bench hands to the frontend as host events: the pointer keys to the AdLib button,
 // Home to click it, E for the pattern editor, then PRESSES note keys (default 200), each once the
 // program waits for a key again. For every note it prints nothing but keeps the time from the key
-// event reaching the frontend (pumped at the retrace right after it is pushed) to the moment the
-// audio callback hands the device the sample at which the preview keys the note on (the B0h write
-// with bit 5). Prints the distribution; asserts nothing.
+// event to the moment the audio callback hands the device the sample at which the preview keys
+// the note on (the B0h write with bit 5). WHEN places the note keys: "random" (the default) at a
+// random instant of the frame after a retrace, from another thread, as a hand on the keyboard
+// would; "retrace" at the retrace itself, just before the frontend's own handling of it. Prints
+// the distribution; asserts nothing.
 #include <SDL.h>
 
 #include <algorithm>
@@ -13,6 +15,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "host/run_program.h"
@@ -70,8 +73,8 @@ void PushText(char c) {
 // nothing waiting, a few frames after the last; otherwise the desktop frontend does everything.
 class KeyScript final : public host::HostFrontend {
   public:
-    KeyScript(pc::Pc& pc, host::sdl::SdlFrontend& inner, std::vector<Press> script)
-        : pc_(pc), inner_(inner), script_(std::move(script)) {}
+    KeyScript(pc::Pc& pc, host::sdl::SdlFrontend& inner, std::vector<Press> script, bool at_random)
+        : pc_(pc), inner_(inner), script_(std::move(script)), at_random_(at_random) {}
 
     void before_program() override { inner_.before_program(); }
     void on_video_mode(uint8_t mode) override {
@@ -95,10 +98,22 @@ class KeyScript final : public host::HostFrontend {
             if (p.key != 0) {
                 PushKey(p.key, SDL_KEYDOWN);
                 release_ = p.key;
+                pushed_at_ = Clock::now();
+            } else if (p.measured && at_random_) {
+                // Anywhere in the 14.3 ms until the next retrace; the frontend takes it at
+                // whichever handling of input comes first after it.
+                delay_seed_ = delay_seed_ * 1103515245u + 12345u;
+                const auto delay = std::chrono::microseconds((delay_seed_ >> 8) % 14268);
+                const char text = p.text;
+                typist_ = std::jthread([this, delay, text] {
+                    std::this_thread::sleep_for(delay);
+                    pushed_at_ = Clock::now();
+                    PushText(text);
+                });
             } else {
                 PushText(p.text);
+                pushed_at_ = Clock::now();
             }
-            pushed_at_ = Clock::now();
             waiting_for_note_ = p.measured;
             polls_at_push_ = pc_.keyboard().idle_polls();
             frame_of_push_ = index;
@@ -125,6 +140,7 @@ class KeyScript final : public host::HostFrontend {
         if (!marked_) return;
         std::optional<Clock::time_point> heard = inner_.audio()->marked_sample_played();
         if (!heard) return;
+        if (typist_.joinable()) typist_.join();  // long done: the note it typed was heard
         milliseconds.push_back(
             std::chrono::duration<double, std::milli>(*heard - pushed_at_).count());
         marked_ = false;
@@ -148,6 +164,9 @@ class KeyScript final : public host::HostFrontend {
     uint64_t frame_of_push_ = 0;
     uint64_t gap_ = 0;
     uint32_t seed_ = 1;  // the gaps vary, so the presses do not keep one phase to the audio
+    bool at_random_;
+    uint32_t delay_seed_ = 7;
+    std::jthread typist_;  // the note key of a random instant
 };
 
 }  // namespace
@@ -157,13 +176,14 @@ int main(int argc, char** argv) {
     pc::Pc pc(shell::VoxarMachineConfig(pc::PcConfig{}));
     host::sdl::SdlSettings settings;
     if (argc > 2) settings.audio_latency_ms = std::stoi(argv[2]);
+    const bool at_random = argc <= 3 || std::string(argv[3]) != "retrace";
     std::string error;
     auto frontend = host::sdl::SdlFrontend::Create(pc, settings, "voxar", error);
     if (!frontend) {
         std::fprintf(stderr, "note_latency_bench: no display: %s\n", error.c_str());
         return 1;
     }
-    KeyScript keys(pc, *frontend, Script(presses));
+    KeyScript keys(pc, *frontend, Script(presses), at_random);
     pc.sound().set_opl_write_observer([&keys](pc::Tick tick, uint8_t reg, uint8_t value) {
         keys.on_opl_write(tick, reg, value);
     });
@@ -182,8 +202,8 @@ int main(int argc, char** argv) {
     mean /= static_cast<double>(ms.size());
     std::printf(
         "key to sound      %zu notes: mean %.1f ms, median %.1f, 99%% %.1f, max %.1f "
-        "(audio latency setting %d ms)\n",
+        "(audio latency setting %d ms, keys %s)\n",
         ms.size(), mean, ms[ms.size() / 2], ms[ms.size() * 99 / 100], ms.back(),
-        settings.audio_latency_ms);
+        settings.audio_latency_ms, at_random ? "at random instants" : "at the retrace");
     return status;
 }

@@ -3,7 +3,8 @@
 #   1. voxar idle on its main screen for 10 s: CPU use of one core
 #   2. the frontend for SECONDS (default 60) of virtual time with a changing picture and a register
 #      log on the audio device: frames per second, stalls, underruns, write-to-sound latency
-#   3. voxar's pattern editor typed into with 200 note keys: key event to the note's first sample
+#   3. voxar's pattern editor typed into with 200 note keys: key event to the note's first sample,
+#      the keys at random instants (as a hand types), then at the retrace itself
 # Both on Xvfb with SDL's file audio driver, which plays at the real rate into a file.
 set -euo pipefail
 build=$(cd "$1" && pwd)
@@ -44,4 +45,6 @@ echo "== frontend pacing and audio path, $seconds s"
     "$build/bench/desktop/desktop_bench" "$seconds"
 
 echo "== voxar's note preview: key event to the note's first sample, 200 presses"
-(cd "$work" && "$build/bench/desktop/note_latency_bench" 200 2>/dev/null) | tail -n 1
+for when in random retrace; do
+    (cd "$work" && "$build/bench/desktop/note_latency_bench" 200 30 "$when" 2>/dev/null) | tail -n 1
+done

@@ -23,6 +23,21 @@ class Cpu {
     uint8_t in(uint16_t port);
     void out(uint16_t port, uint8_t value);
 
+    // A loop of IN on one port that keeps only the last value: `count` reads, one tick each,
+    // exactly what `count` calls of in() would do and leave (the same ticks, events and device
+    // state), but between two events a device whose value cannot change is not asked every time.
+    uint8_t in_repeated(uint16_t port, uint32_t count);
+
+    // A polling loop over a 16-bit count that a port gives as two INs (low byte, then high byte,
+    // no latch): reads pairs until the high byte is outside the `width` values from `from` on
+    // (modulo 256; width 0 ends after one pair). Exactly what that loop of in() would do and
+    // leave; while a PIT channel counts through a phase, the end is worked out in one step.
+    struct CountPoll {
+        uint8_t low = 0, high = 0;  // the last pair read
+        uint64_t reads = 0;         // every IN, two a pair
+    };
+    CountPoll poll_count(uint16_t port, uint8_t from, uint8_t width);
+
     // CLI / STI / PUSHF / POPF. STI and a POPF that sets IF deliver a pending interrupt at once.
     void cli();
     void sti();

@@ -1,9 +1,15 @@
 #include "pc/memory.h"
 
+#include <new>
+
 namespace voxar::pc {
 
 Memory::Memory(uint32_t extended_kb, Faults& faults)
-    : bytes_(kExtendedBase + static_cast<size_t>(extended_kb) * 1024, 0), faults_(faults) {}
+    : size_(kExtendedBase + extended_kb * 1024),
+      bytes_(static_cast<uint8_t*>(std::calloc(size_, 1))),
+      faults_(faults) {
+    if (!bytes_) throw std::bad_alloc();  // as a vector would: the machine cannot start
+}
 
 bool Memory::report_out_of_range() const {
     faults_.report(MachineError::kMemoryOutOfRange);
@@ -46,12 +52,12 @@ void Memory::write32(uint16_t segment, uint16_t offset, uint32_t value) {
 
 std::span<uint8_t> Memory::view(uint32_t address, uint32_t count) {
     if (!check(address, count)) return {};
-    return {bytes_.data() + address, count};
+    return {bytes_.get() + address, count};
 }
 
 std::span<const uint8_t> Memory::view(uint32_t address, uint32_t count) const {
     if (!check(address, count)) return {};
-    return {bytes_.data() + address, count};
+    return {bytes_.get() + address, count};
 }
 
 }  // namespace voxar::pc

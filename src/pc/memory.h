@@ -4,8 +4,9 @@
 // memory pool that the XMS driver hands out. Every access is checked against the array: an access
 // outside it does nothing, reads give 0, and the fault is reported.
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 #include <span>
-#include <vector>
 
 #include "pc/faults.h"
 
@@ -21,7 +22,7 @@ class Memory {
 
     Memory(uint32_t extended_kb, Faults& faults);
 
-    uint32_t size() const { return static_cast<uint32_t>(bytes_.size()); }
+    uint32_t size() const { return size_; }
 
     static constexpr uint32_t linear(uint16_t segment, uint16_t offset) {
         return (static_cast<uint32_t>(segment) << 4) + offset;
@@ -73,7 +74,13 @@ class Memory {
     }
     bool report_out_of_range() const;  // reports the fault; false
 
-    std::vector<uint8_t> bytes_;
+    // From calloc: the system hands out pages that already read as zero and maps each on its
+    // first use, so a machine with 16 MB of extended memory costs only what its programs touch.
+    struct FreeBytes {
+        void operator()(uint8_t* bytes) const { std::free(bytes); }
+    };
+    uint32_t size_;
+    std::unique_ptr<uint8_t[], FreeBytes> bytes_;
     Faults& faults_;
 };
 

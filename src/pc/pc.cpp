@@ -98,6 +98,20 @@ void Pc::install_ports() {
     ports_.on_write(0x388, [this](Tick, uint8_t v) { sound_.write_opl_address(v); });
     ports_.on_write(0x389, [this](Tick now, uint8_t v) { sound_.write_opl_data(now, v); });
     ports_.on_read(0x388, [this](Tick now) { return sound_.read_opl_status(now); });
+
+    for (uint16_t port : {0x40, 0x41, 0x42, 0x388})
+        ports_.mark_modelled_read(port);
+}
+
+std::optional<uint8_t> Pc::steady_read(uint16_t port) {
+    if (port == 0x388 && ports_.modelled_read(port) && sound_.opl_status_steady())
+        return sound_.opl_status();
+    return std::nullopt;
+}
+
+std::optional<Pit::CountRun> Pc::count_run(uint16_t port) {
+    if (port < 0x40 || port > 0x42 || !ports_.modelled_read(port)) return std::nullopt;
+    return pit_.count_run(port - 0x40, now_);
 }
 
 void Pc::install_vectors() {

@@ -7,6 +7,7 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -120,6 +121,13 @@ class Pc : public Machine {
     FarPointer install_routine(Routine routine);
 
     static constexpr uint16_t kRoutineSegment = 0xF000;
+
+    // --- what a polling loop may skip (see Cpu::in_repeated and Cpu::poll_count) ---
+    // The value every read of `port` gives from now until the next event, when the device
+    // behind it stays as it is and a read changes nothing.
+    std::optional<uint8_t> steady_read(uint16_t port);
+    // The count a PIT channel's port gives read after read from now on (Pit::count_run).
+    std::optional<Pit::CountRun> count_run(uint16_t port);
 
   private:
     friend class Cpu;

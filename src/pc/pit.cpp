@@ -162,6 +162,19 @@ uint8_t Pit::read_counter(Tick now, int channel) {
     return byte;
 }
 
+std::optional<Pit::CountRun> Pit::count_run(int channel, Tick now) {
+    advance_to(now);
+    const Channel& c = channels_[channel];
+    if (c.access != 3 || c.latched || c.read_high_next || !c.counting || !c.gate ||
+        now < c.phase_start)
+        return std::nullopt;
+    const auto k = static_cast<uint32_t>(now - c.phase_start);
+    const Tick end = c.phase_start + phase_length(c, c.high_phase, c.period);
+    if (c.mode == 3) return CountRun{(c.period & ~1u) - 2 * k, 2, end};
+    if (c.high_phase) return CountRun{c.period - k, 1, end};
+    return CountRun{1, 0, end};
+}
+
 void Pit::set_gate(Tick now, int channel, bool high) {
     advance_to(now);
     Channel& c = channels_[channel];

@@ -15,6 +15,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 #include "pc/timing.h"
 
@@ -57,6 +58,18 @@ class Pit {
     }
 
     static constexpr Tick kNever = ~Tick{0};
+
+    // What a program polling a channel's count sees from tick `now` on, one read a tick: while
+    // the channel counts through its current phase, unlatched, with the next read giving the low
+    // byte, the count read at now + k is value - step * k (modulo 65536) for every tick before
+    // `end`. Empty in any other state (latched, halfway through a pair, stopped, gated off, not
+    // yet loaded), where only reads one by one tell. Brings the channels up to `now` first.
+    struct CountRun {
+        uint32_t value;  // the count at `now`, 0..65536
+        uint32_t step;   // 2 in mode 3, 1 in mode 2's counting part, 0 in its low CLK
+        Tick end;        // the tick at which this phase ends
+    };
+    std::optional<CountRun> count_run(int channel, Tick now);
 
   private:
     struct Channel {

@@ -5,6 +5,7 @@
 // poll a port in a tight loop (the synthesizer's waits read the timer's count millions of times
 // a minute). Ports from 400h up have no device.
 #include <array>
+#include <bitset>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -22,8 +23,17 @@ class PortBus {
     static constexpr uint16_t kPorts = 0x400;
 
     void on_read(uint16_t port, Reader reader) {
-        if (port < kPorts) (*readers_)[port] = std::move(reader);
+        if (port >= kPorts) return;
+        (*readers_)[port] = std::move(reader);
+        modelled_.reset(port);
     }
+    // The machine's own devices whose reads it can also work out without the handler (the
+    // timer's count, the OPL2's status): marked after they are installed, and unmarked when
+    // anyone puts another handler on the port, which must then see every read.
+    void mark_modelled_read(uint16_t port) {
+        if (port < kPorts) modelled_.set(port);
+    }
+    bool modelled_read(uint16_t port) const { return port < kPorts && modelled_.test(port); }
     void on_write(uint16_t port, Writer writer) {
         if (port < kPorts) (*writers_)[port] = std::move(writer);
     }
@@ -46,6 +56,7 @@ class PortBus {
     std::unique_ptr<std::array<Writer, kPorts>> writers_ =
         std::make_unique<std::array<Writer, kPorts>>();
     WriteObserver observer_;
+    std::bitset<kPorts> modelled_;
 };
 
 }  // namespace voxar::pc

@@ -25,6 +25,10 @@ bool StatusMayChange(const chips::Opl2State& s) {
 
 }  // namespace
 
+bool Sound::opl_status_steady() const {
+    return !StatusMayChange(opl_.state());
+}
+
 uint8_t Sound::read_opl_status(Tick now) {
     if (StatusMayChange(opl_.state())) render_to(now);  // the timers count in generated samples
     return opl_.read_status();

@@ -32,6 +32,10 @@ class Sound {
     void write_opl_address(uint8_t reg) { opl_address_ = reg; }
     void write_opl_data(Tick now, uint8_t value);
     uint8_t read_opl_status(Tick now);
+    // Whether the status byte stays as it is however far the chip runs, until the next register
+    // write: then reading it again and again is the same read, without catching the chip up.
+    bool opl_status_steady() const;
+    uint8_t opl_status() const { return opl_.read_status(); }
 
     void set_speaker_input(Tick tick, bool high);
 

@@ -24,6 +24,9 @@ namespace {
 constexpr std::chrono::microseconds kFramePeriod{14268};
 // What the resampler holds back and the device's own jitter add on top of the target.
 constexpr std::chrono::microseconds kLatencyMargin{5000};
+// What the ring keeps beyond that for a wake-up that comes late: on a busy machine the sleep
+// overruns by a few milliseconds now and then.
+constexpr std::chrono::microseconds kLateWake{4000};
 // The least the ring keeps beyond the device's buffer, for the emulation's work at a wake-up.
 constexpr std::chrono::microseconds kUnderrunMargin{2000};
 
@@ -56,15 +59,20 @@ SdlFrontend::SdlFrontend(pc::Pc& pc, const SdlSettings& settings, std::string ti
     }
     pc_.sound().set_keep_samples(audio_ != nullptr);
     if (audio_) {
-        // The newest sample written is heard `target` later; the key that caused it waited up to a
-        // frame for the next retrace before that.
+        // A key waits up to a frame for the input taken after the next sleep; the frame rendered
+        // then is heard `target` later. (Input taken before the sleep made every key wait the
+        // sleep out as well, most of a frame; a part of that goes to a late wake-up instead.)
         std::chrono::microseconds budget = std::chrono::milliseconds(settings_.audio_latency_ms);
-        pacing_.set_target(std::max(budget - kFramePeriod - kLatencyMargin,
+        pacing_.set_target(std::max(budget - kFramePeriod - kLatencyMargin + kLateWake,
                                     DeviceBufferTime(*audio_) + kUnderrunMargin));
         // A held device starts a frame above the target: the first frames after a stall (the
         // first presents of a new window are slow) must not find the ring at its low mark.
         audio_->set_resume_level(pacing_.target() + kFramePeriod);
     }
+    // This thread makes the sound: where the system permits it (privileges, or a niceness limit
+    // or RealtimeKit that allows it), it goes ahead of ordinary work, so a busy machine delays
+    // its wake-ups less. Refused quietly otherwise.
+    if (audio_) SDL_SetThreadPriority(SDL_THREAD_PRIORITY_HIGH);
     SDL_StartTextInput();
 }
 
@@ -84,11 +92,13 @@ void SdlFrontend::on_retrace(uint64_t) {
     ++figures_.retraces;
     figures_.last_retrace_tick = pc_.now();
 
-    pump_events();
-    repeat_held_key();
     push_audio();
     present_if_changed();
     pacing_.pace(audio_.get(), pc_.now());
+    // Input last, once the sleep is over: the frame rendered next, the first to hear a key, is
+    // heard `target` later. Taken before the sleep, a key would wait the sleep out as well.
+    pump_events();
+    repeat_held_key();
 }
 
 void SdlFrontend::on_video_mode(uint8_t mode) {
