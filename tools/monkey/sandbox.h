@@ -1,0 +1,18 @@
+#pragma once
+// The monkey's disk: a scratch folder that the emulated machine sees as the whole of drive C:, so
+// that no load or save, wherever the file selector wanders, reaches a host file outside it. It
+// holds a copy of the demo folder as C:\DEMO (the current directory), a folder inside it, a small
+// module and a file that only claims to be one.
+#include <filesystem>
+
+#include "pc/pc.h"
+
+namespace voxar::monkey {
+
+// Makes `root` (removed first if it is there) with the demo folder's files copied in.
+void MakeSandbox(const std::filesystem::path& root, const std::filesystem::path& demo);
+
+// The tracker's machine over the sandbox: C: is `root`, the current directory C:\DEMO.
+pc::PcConfig SandboxMachineConfig(const std::filesystem::path& root);
+
+}  // namespace voxar::monkey

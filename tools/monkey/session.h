@@ -1,0 +1,50 @@
+#pragma once
+// One run of the tracker on a fresh sandbox: driven by the monkey (events until the budget, a
+// finding or the quit), or by a script read back (a replay). The monkey writes every event to
+// the script as it sends it, so whatever stops the process midway leaves the script behind.
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <ostream>
+#include <string>
+
+#include "monkey/event_source.h"
+#include "monkey/screen_reader.h"
+#include "monkey/watch.h"
+
+namespace voxar::monkey {
+
+struct ScreenCounts {
+    std::array<uint64_t, kScreenCount> events{};  // events sent while the screen was up
+    std::array<uint64_t, kScreenCount> visits{};  // times the screen came up
+    void add(const ScreenCounts& other);
+};
+
+struct SessionResult {
+    std::optional<Finding> finding;
+    bool quit = false;
+    uint64_t events = 0;
+    ScreenCounts counts;
+    pc::Tick end_tick = 0;
+    uint32_t screen_crc = 0;  // of the 64000 bytes of the screen at the end
+};
+
+struct SessionPlace {
+    std::filesystem::path sandbox;  // made afresh from `demo` for the session
+    std::filesystem::path demo;
+    std::atomic<uint64_t>* heartbeat = nullptr;  // the retrace count, for a watchdog thread
+};
+
+// The monkey: at most `max_events` events from `source`, each written to `script` first.
+SessionResult RunMonkey(EventSource& source, uint64_t max_events, const SessionPlace& place,
+                        std::ostream& script);
+
+// The script as it stands, on a fresh sandbox.
+SessionResult Replay(const std::string& script, const SessionPlace& place);
+
+// The screen as the monkey reads it once the script has run (on a fresh sandbox).
+ScreenView ScreenAfter(const std::string& script, const SessionPlace& place);
+
+}  // namespace voxar::monkey
