@@ -68,8 +68,10 @@ std::string EventSource::RightClick(int x, int y) {
 std::string EventSource::Hold(int left, int top, int right, int bottom) {
     const int x = left + static_cast<int>(Below(static_cast<uint64_t>(right - left + 1)));
     const int y = top + static_cast<int>(Below(static_cast<uint64_t>(bottom - top + 1)));
-    return Line("move", x, y) + "down left\nwait " + std::to_string(3 + Below(120)) +
-           "\nup left\n" + Pause();
+    // Now and then long enough to run a field from one end to the other (a step every 6 frames).
+    const uint64_t frames = Chance(10) ? 300 + Below(1500) : 3 + Below(120);
+    return Line("move", x, y) + "down left\nwait " + std::to_string(frames) + "\nup left\n" +
+           Pause();
 }
 
 // Down at one point, a few moves with the button held, up at the last.
@@ -247,7 +249,7 @@ std::string EventSource::FileSelector() {
     }
     if (roll < 35) {
         // The same name twice chooses it.
-        const layout::Rect r = layout::FileListRow(static_cast<int>(Below(4)));
+        const layout::Rect r = layout::FileListRow(static_cast<int>(Below(layout::kFileListRows)));
         const int x = r.left + 4, y = r.top + 2;
         return Line("click", x, y) + "wait " + std::to_string(Below(3)) + "\n" + Click(x, y);
     }
@@ -292,6 +294,15 @@ std::string EventSource::Dialog(Screen screen) {
 }
 
 std::string EventSource::PatternEditor() {
+    if (Chance(12)) {
+        // A run of one cursor key, far across the tracks or down the rows.
+        static constexpr std::array<std::string_view, 4> kRuns = {"right", "right", "down", "left"};
+        const std::string line = "key " + std::string(kRuns[Below(kRuns.size())]) + "\n";
+        std::string lines;
+        for (uint64_t n = 8 + Below(120); n > 0; --n)
+            lines += line;
+        return lines + Pause();
+    }
     const uint64_t roll = Below(100);
     if (roll < 25) return Key(std::string(1, kNoteKeys[Below(kNoteKeys.size())]));
     if (roll < 40) return Key(std::string(1, kHexKeys[Below(kHexKeys.size())]));

@@ -13,6 +13,7 @@
 #include <sstream>
 #include <thread>
 
+#include "monkey/sandbox.h"
 #include "monkey/session.h"
 #include "monkey/shrinker.h"
 
@@ -87,6 +88,8 @@ int RunSeeds(uint64_t first, uint64_t seeds, uint64_t events, const fs::path& ou
              const SessionPlace& place, bool keep) {
     fs::create_directories(out);
     ScreenCounts total;
+    Extremes extremes;
+    std::map<uint16_t, uint64_t> errors;
     int findings = 0;
     for (uint64_t seed = first; seed < first + seeds; ++seed) {
         EventSource source(seed);
@@ -98,6 +101,9 @@ int RunSeeds(uint64_t first, uint64_t seeds, uint64_t events, const fs::path& ou
             script.close();
             sent += result.events;
             total.add(result.counts);
+            extremes.add(result.extremes);
+            for (const auto& [number, count] : result.errors)
+                errors[number] += count;
             if (result.finding) {
                 ++findings;
                 std::ofstream(out / (name + ".finding"))
@@ -114,6 +120,11 @@ int RunSeeds(uint64_t first, uint64_t seeds, uint64_t events, const fs::path& ou
         }
     }
     PrintCounts(total, std::cout);
+    std::cout << extremes << "\n";
+    std::cout << "error reports";
+    for (const auto& [number, count] : errors)
+        std::cout << " " << number << ":" << count;
+    std::cout << "\n";
     std::ofstream counts(out / ("counts-" + std::to_string(first) + ".txt"));
     PrintCounts(total, counts);
     std::cout << "findings " << findings << "\n";
@@ -137,11 +148,12 @@ struct Outcome {
 };
 
 Outcome ReplayInChild(const std::string& self, const std::string& script, const fs::path& demo,
-                      const fs::path& work) {
+                      const fs::path& mods, const fs::path& work) {
     const fs::path candidate = work.string() + "-candidate.txt";
     std::ofstream(candidate, std::ios::binary) << script;
     const std::string command = "'" + self + "' replay '" + candidate.string() + "' --demo '" +
-                                demo.string() + "' --work '" + work.string() + "' 2>&1";
+                                demo.string() + "' --mods '" + mods.string() + "' --work '" +
+                                work.string() + "' 2>&1";
     Outcome outcome;
     std::FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr) return outcome;
@@ -160,12 +172,12 @@ Outcome ReplayInChild(const std::string& self, const std::string& script, const 
 }
 
 int ShrinkFile(const fs::path& script, const fs::path& output, const fs::path& demo,
-               const fs::path& work) {
+               const fs::path& mods, const fs::path& work) {
     char self[4096];
     const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
     if (length <= 0) return kUsage;
     self[length] = '\0';
-    const Outcome original = ReplayInChild(self, ReadAll(script), demo, work);
+    const Outcome original = ReplayInChild(self, ReadAll(script), demo, mods, work);
     if (original.status == kClean) {
         std::cerr << "voxar-monkey: " << script << " does not fail\n";
         return kUsage;
@@ -173,7 +185,7 @@ int ShrinkFile(const fs::path& script, const fs::path& output, const fs::path& d
     std::cout << "shrinking: status " << original.status << ", " << original.signature << "\n";
     int tries = 0;
     const std::string shrunk = Shrink(ReadAll(script), [&](const std::string& candidate) {
-        const Outcome outcome = ReplayInChild(self, candidate, demo, work);
+        const Outcome outcome = ReplayInChild(self, candidate, demo, mods, work);
         ++tries;
         return outcome.status == original.status && outcome.signature == original.signature;
     });
@@ -212,19 +224,30 @@ int main(int argc, char** argv) {
     shrink->add_option("script", script, "The failing script")->required();
     shrink->add_option("-o,--output", shrunk, "The shrunk script");
 
-    for (auto* command : {run, replay, shrink}) {
+    auto* sandbox = app.add_subcommand("sandbox", "Make a sandbox folder, to replay in with voxar");
+    std::string folder;
+    sandbox->add_option("folder", folder, "The folder (its DEMO folder is the one to start in)")
+        ->required();
+
+    std::string mods;
+    for (auto* command : {run, replay, shrink, sandbox}) {
         command->add_option("--demo", demo, "The demo folder copied into each sandbox");
         command->add_option("--work", work, "The sandbox folder");
+        command->add_option("--mods", mods, "A folder whose .mod files each sandbox gets too");
     }
     CLI11_PARSE(app, argc, argv);
 
     int status = kUsage;
+    if (*sandbox) {
+        MakeSandbox(folder, demo, mods);
+        return kClean;
+    }
     if (*shrink) {
-        status = ShrinkFile(script, shrunk, demo, work);
+        status = ShrinkFile(script, shrunk, demo, mods, work);
     } else {
         std::atomic<uint64_t> beat{0};
         const StallWatchdog watchdog(beat);
-        const SessionPlace place{work, demo, &beat};
+        const SessionPlace place{work, demo, mods, &beat};
         status = *run ? RunSeeds(seed, seeds, events, out, place, keep) : ReplayFile(script, place);
     }
     std::error_code ec;

@@ -48,7 +48,7 @@ void WriteFile(const fs::path& path, const std::string& bytes) {
 
 }  // namespace
 
-void MakeSandbox(const fs::path& root, const fs::path& demo) {
+void MakeSandbox(const fs::path& root, const fs::path& demo, const fs::path& mods) {
     fs::remove_all(root);
     const fs::path folder = root / kDemoFolder;
     fs::create_directories(folder / "SONGS");
@@ -56,6 +56,10 @@ void MakeSandbox(const fs::path& root, const fs::path& demo) {
         if (entry.is_regular_file()) fs::copy_file(entry.path(), folder / entry.path().filename());
     WriteFile(folder / "TUNE.MOD", SmallModule());
     WriteFile(folder / "JUNK.MOD", std::string(1500, 'J'));
+    if (mods.empty()) return;
+    for (const auto& entry : fs::directory_iterator(mods))
+        if (entry.is_regular_file() && entry.path().extension() == ".mod")
+            fs::copy_file(entry.path(), folder / entry.path().filename());
 }
 
 pc::PcConfig SandboxMachineConfig(const fs::path& root) {

@@ -9,8 +9,10 @@
 
 namespace voxar::monkey {
 
-// Makes `root` (removed first if it is there) with the demo folder's files copied in.
-void MakeSandbox(const std::filesystem::path& root, const std::filesystem::path& demo);
+// Makes `root` (removed first if it is there) with the demo folder's files copied in, and the
+// ".mod" files of `mods` when it is given.
+void MakeSandbox(const std::filesystem::path& root, const std::filesystem::path& demo,
+                 const std::filesystem::path& mods = {});
 
 // The tracker's machine over the sandbox: C: is `root`, the current directory C:\DEMO.
 pc::PcConfig SandboxMachineConfig(const std::filesystem::path& root);

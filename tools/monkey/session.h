@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -22,11 +23,23 @@ struct ScreenCounts {
     void add(const ScreenCounts& other);
 };
 
+// The largest values the song fields took (how far the monkey pushed them), and the devices used.
+struct Extremes {
+    int tracks = 0, patterns = 0, length = 0, position = 0, instruments = 0, instrument = 0;
+    int octave = 0, first_visible_track = 0;
+    unsigned devices = 0;  // bit d for OutputDevice d
+    void see(const state::AppState& state);
+    void add(const Extremes& other);
+};
+std::ostream& operator<<(std::ostream& out, const Extremes& e);
+
 struct SessionResult {
     std::optional<Finding> finding;
     bool quit = false;
     uint64_t events = 0;
     ScreenCounts counts;
+    Extremes extremes;
+    std::map<uint16_t, uint64_t> errors;  // the program's error reports by number (53, 76)
     pc::Tick end_tick = 0;
     uint32_t screen_crc = 0;  // of the 64000 bytes of the screen at the end
 };
@@ -34,6 +47,7 @@ struct SessionResult {
 struct SessionPlace {
     std::filesystem::path sandbox;  // made afresh from `demo` for the session
     std::filesystem::path demo;
+    std::filesystem::path mods;                  // modules copied in as well (none when empty)
     std::atomic<uint64_t>* heartbeat = nullptr;  // the retrace count, for a watchdog thread
 };
 
