@@ -23,7 +23,7 @@ class ScratchPlace {
     ScratchPlace(const ScratchPlace&) = delete;
     ScratchPlace& operator=(const ScratchPlace&) = delete;
 
-    SessionPlace place() const { return {root_, VOXAR_DEMO_DIR, {}}; }
+    SessionPlace place() const { return {root_, VOXAR_DEMO_DIR, {}, nullptr, {}}; }
     const std::filesystem::path& root() const { return root_; }
 
   private:

@@ -52,5 +52,33 @@ TEST(ScreenReader, TellsEveryScreenByWhatItShows) {
     }
 }
 
+std::string Keys(const char* key, int count) {
+    std::string lines;
+    for (int i = 0; i < count; ++i)
+        lines += std::string("key ") + key + "\n";
+    return lines;
+}
+
+// Without a mouse driver nothing calls it: the program's pointer, drawn only while it waits for an
+// event, tells the main screen from the NAME field being typed into. The keys move the pointer
+// from the top left corner (8 2 4 6 five pixels, the arrows one) and Home clicks.
+TEST(ScreenReader, WithoutAMouseThePointerTellsTheEventWaitFromTyping) {
+    const std::string machine = "# voxar-monkey machine: --xms-kb 16384 --no-mouse\nwait idle\n";
+    const std::string to_adl = Keys("6", 22) + Keys("2", 2) + Keys("down", 4) + "key home\n";
+    const std::string to_name = Keys("4", 2) + Keys("2", 18) + "key home\n";
+    const ScreenCase cases[] = {
+        {machine, Screen::kMain, -1},
+        {machine + to_adl + "wait idle\n", Screen::kMain, -1},
+        {machine + to_adl + "wait idle\n" + to_name + "wait idle\n", Screen::kNameEdit, -1},
+        {machine + to_adl + "wait idle\n" + to_name + "wait idle\nkey enter\nwait idle\n",
+         Screen::kMain, -1},
+    };
+    for (const ScreenCase& c : cases) {
+        const testing::ScratchPlace scratch;
+        const ScreenView view = ScreenAfter(c.script, scratch.place());
+        EXPECT_EQ(ScreenName(view.screen), ScreenName(c.screen)) << c.script;
+    }
+}
+
 }  // namespace
 }  // namespace voxar::monkey

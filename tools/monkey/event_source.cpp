@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <string_view>
 #include <vector>
 
@@ -50,7 +51,24 @@ std::string EventSource::Pause() {
     return "wait " + std::to_string(5 + Below(40)) + "\n";
 }
 
+std::string EventSource::PointerKeys(int x, int y, const char* click_key) {
+    std::string lines;
+    const auto steps = [&lines](int distance, const char* five, const char* one) {
+        for (int i = 0; i < distance / 5; ++i)
+            lines += std::string("key ") + five + "\n";
+        for (int i = 0; i < distance % 5; ++i)
+            lines += std::string("key ") + one + "\n";
+    };
+    const int dx = std::clamp(x, 0, 319) - state_->MouseX;
+    const int dy = std::clamp(y, 0, 199) - state_->MouseY;
+    steps(std::abs(dx), dx < 0 ? "4" : "6", dx < 0 ? "left" : "right");
+    steps(std::abs(dy), dy < 0 ? "8" : "2", dy < 0 ? "up" : "down");
+    if (click_key != nullptr) lines += std::string("key ") + click_key + "\n";
+    return lines + Pause();
+}
+
 std::string EventSource::Click(int x, int y) {
+    if (keyboard_pointer()) return PointerKeys(x, y, "home");
     return Line("click", std::clamp(x, 0, 319), std::clamp(y, 0, 199)) + Pause();
 }
 
@@ -61,6 +79,7 @@ std::string EventSource::ClickIn(int left, int top, int right, int bottom) {
 }
 
 std::string EventSource::RightClick(int x, int y) {
+    if (keyboard_pointer()) return PointerKeys(x, y, "end");
     return Line("move", x, y) + "down right\nwait 2\nup right\n" + Pause();
 }
 
@@ -68,6 +87,7 @@ std::string EventSource::RightClick(int x, int y) {
 std::string EventSource::Hold(int left, int top, int right, int bottom) {
     const int x = left + static_cast<int>(Below(static_cast<uint64_t>(right - left + 1)));
     const int y = top + static_cast<int>(Below(static_cast<uint64_t>(bottom - top + 1)));
+    if (keyboard_pointer()) return PointerKeys(x, y, "home");
     // Now and then long enough to run a field from one end to the other (a step every 6 frames).
     const uint64_t frames = Chance(10) ? 300 + Below(1500) : 3 + Below(120);
     return Line("move", x, y) + "down left\nwait " + std::to_string(frames) + "\nup left\n" +
@@ -76,6 +96,8 @@ std::string EventSource::Hold(int left, int top, int right, int bottom) {
 
 // Down at one point, a few moves with the button held, up at the last.
 std::string EventSource::Drag() {
+    if (keyboard_pointer())
+        return PointerKeys(static_cast<int>(Below(320)), static_cast<int>(Below(200)), nullptr);
     const auto button = Chance(80) ? "left" : "right";
     std::string lines = Line("move", static_cast<int>(Below(320)), static_cast<int>(Below(200)));
     lines += std::string("down ") + button + "\n";
@@ -123,14 +145,17 @@ std::string EventSource::Anything() {
     if (roll < 30) return Click(static_cast<int>(Below(320)), static_cast<int>(Below(200)));
     if (roll < 40) return RightClick(static_cast<int>(Below(320)), static_cast<int>(Below(200)));
     if (roll < 50) return Drag();
-    if (roll < 60)
-        return Line("move", static_cast<int>(Below(320)), static_cast<int>(Below(200))) + Pause();
+    if (roll < 60) {
+        const int x = static_cast<int>(Below(320)), y = static_cast<int>(Below(200));
+        return keyboard_pointer() ? PointerKeys(x, y, nullptr) : Line("move", x, y) + Pause();
+    }
     if (roll < 65) return TypeText(12);
     if (roll < 70) return "wait " + std::to_string(1 + Below(200)) + "\n";
     return AnyKey();
 }
 
 std::string EventSource::Next(const ScreenView& view, const state::AppState& state) {
+    state_ = &state;
     dwell_ = view.screen == last_ ? dwell_ + 1 : 0;
     last_ = view.screen;
     // Out of a screen it sits in: more and more likely, never for the main screen.

@@ -49,7 +49,13 @@ class EventSource {
     // The event that closes the screen (Escape, CANCEL, EXIT, a right click).
     std::string WayOut(Screen screen);
 
+    // Without a mouse driver the pointer moves by keys (arrows 1 pixel, 8 2 4 6 five) and Home
+    // and End click: the keys that bring it from where it is to (x, y), then `click_key`.
+    bool keyboard_pointer() const { return state_ != nullptr && state_->MousePresent == 0; }
+    std::string PointerKeys(int x, int y, const char* click_key);
+
     std::mt19937_64 random_;
+    const state::AppState* state_ = nullptr;  // the record of the event being made
     Screen last_ = Screen::kText;
     int dwell_ = 0;  // events sent in a row to the same screen
 };

@@ -3,6 +3,7 @@
 #include <unistd.h>
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -190,8 +191,8 @@ int ShrinkFile(const fs::path& script, const fs::path& output, const fs::path& d
         return outcome.status == original.status && outcome.signature == original.signature;
     });
     std::ofstream(output, std::ios::binary) << shrunk;
-    std::cout << "shrunk in " << tries << " replays to " << SplitEvents(shrunk).size()
-              << " events: " << output << "\n";
+    std::cout << "shrunk in " << tries << " replays to "
+              << std::count(shrunk.begin(), shrunk.end(), '\n') << " lines: " << output << "\n";
     return kClean;
 }
 
@@ -229,6 +230,11 @@ int main(int argc, char** argv) {
     sandbox->add_option("folder", folder, "The folder (its DEMO folder is the one to start in)")
         ->required();
 
+    uint32_t xms_kb = 16384;
+    bool no_mouse = false;
+    run->add_option("--xms-kb", xms_kb, "Extended memory the machine offers (as voxar's option)");
+    run->add_flag("--no-mouse", no_mouse, "No mouse driver (as voxar's option)");
+
     std::string mods;
     for (auto* command : {run, replay, shrink, sandbox}) {
         command->add_option("--demo", demo, "The demo folder copied into each sandbox");
@@ -247,7 +253,7 @@ int main(int argc, char** argv) {
     } else {
         std::atomic<uint64_t> beat{0};
         const StallWatchdog watchdog(beat);
-        const SessionPlace place{work, demo, mods, &beat};
+        const SessionPlace place{work, demo, mods, &beat, {xms_kb, !no_mouse}};
         status = *run ? RunSeeds(seed, seeds, events, out, place, keep) : ReplayFile(script, place);
     }
     std::error_code ec;

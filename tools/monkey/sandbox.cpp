@@ -62,13 +62,35 @@ void MakeSandbox(const fs::path& root, const fs::path& demo, const fs::path& mod
             fs::copy_file(entry.path(), folder / entry.path().filename());
 }
 
-pc::PcConfig SandboxMachineConfig(const fs::path& root) {
+pc::PcConfig SandboxMachineConfig(const fs::path& root, const MachineOptions& options) {
     pc::PcConfig config = shell::VoxarMachineConfig();
+    config.xms_free_kb = options.xms_kb;
+    config.mouse_driver = options.mouse;
     fs::path absolute = fs::absolute(root).lexically_normal();
     if (absolute.filename().empty()) absolute = absolute.parent_path();  // a trailing '/'
     config.drives['C'] = absolute.string();
     config.host_current_directory = (absolute / kDemoFolder).string();
     return config;
+}
+
+namespace {
+constexpr std::string_view kMachinePrefix = "# voxar-monkey machine:";
+}
+
+std::string MachineLine(const MachineOptions& options) {
+    return std::string(kMachinePrefix) + " --xms-kb " + std::to_string(options.xms_kb) +
+           (options.mouse ? "" : " --no-mouse") + "\n";
+}
+
+MachineOptions MachineOfScript(std::string_view script) {
+    MachineOptions options;
+    if (script.substr(0, kMachinePrefix.size()) != kMachinePrefix) return options;
+    const std::string_view line = script.substr(0, script.find('\n'));
+    const size_t xms = line.find("--xms-kb ");
+    if (xms != std::string_view::npos)
+        options.xms_kb = static_cast<uint32_t>(std::stoul(std::string(line.substr(xms + 9))));
+    options.mouse = line.find("--no-mouse") == std::string_view::npos;
+    return options;
 }
 
 }  // namespace voxar::monkey

@@ -92,6 +92,29 @@ Screen ByItem(int item, bool reads_mouse) {
     }
 }
 
+// The program's own pointer stands drawn (its shape's pixels set to FFh) while it waits in its
+// event poll; a line input never draws it. A key just taken may have moved the position by up to
+// 5 pixels before the pointer is drawn there, so the places around it count too.
+bool PointerShown(const pc::Pc& pc, const state::AppState& state) {
+    constexpr int kLargestKeyStep = 5;
+    const auto drawn_at = [&](int x, int y) {
+        if (x < 0 || y < 0) return false;
+        if (x + kPointerWidth > layout::kScreenWidth || y + kPointerHeight > layout::kScreenHeight)
+            return true;  // at the edge it is one pixel: taken as shown
+        for (int row = 0; row < kPointerHeight; ++row)
+            for (int column = 0; column < kPointerWidth; ++column) {
+                const auto i = static_cast<size_t>(kPointerWidth * (kPointerHeight + row) + column);
+                const auto at = kScreenBase + static_cast<uint32_t>((y + row) * 320 + x + column);
+                if (state.PointerImage[i] != 0 && pc.memory().read8(at) != 0xFF) return false;
+            }
+        return true;
+    };
+    for (int dy = -kLargestKeyStep; dy <= kLargestKeyStep; ++dy)
+        for (int dx = -kLargestKeyStep; dx <= kLargestKeyStep; ++dx)
+            if (drawn_at(state.MouseX + dx, state.MouseY + dy)) return true;
+    return false;
+}
+
 }  // namespace
 
 std::string_view ScreenName(Screen screen) {
@@ -117,6 +140,8 @@ std::string_view ScreenName(Screen screen) {
 
 ScreenView ReadScreen(const pc::Pc& pc, const state::AppState& state, bool reads_mouse) {
     if (pc.vga().mode() != 0x13) return {Screen::kText, -1};
+    // Without a mouse driver the program never calls it: the pointer on the screen tells instead.
+    if (state.MousePresent == 0) reads_mouse = PointerShown(pc, state);
     const Compare compare(pc, state);
     const int item = HighlightedItem(compare);
     if (compare.ShowsWidget(layout::kDialogWindow, layout::kDialogOk) &&

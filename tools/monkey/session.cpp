@@ -42,10 +42,10 @@ uint32_t ScreenCrc(const pc::Pc& pc) {
 
 // `errors` counts the error reports as they come (the caller may look while the run goes on).
 using Next = std::function<std::optional<std::string>(Watch&, const state::AppState*)>;
-SessionResult Run(const SessionPlace& place, const Next& next,
+SessionResult Run(const SessionPlace& place, const MachineOptions& machine, const Next& next,
                   std::map<uint16_t, uint64_t>& errors) {
     MakeSandbox(place.sandbox, place.demo, place.mods);
-    pc::Pc pc(SandboxMachineConfig(place.sandbox));
+    pc::Pc pc(SandboxMachineConfig(place.sandbox, machine));
     const state::AppState* seen = nullptr;
     Watch* watch_seen = nullptr;
     Watch watch(
@@ -109,8 +109,9 @@ SessionResult RunMonkey(EventSource& source, uint64_t max_events, const SessionP
     std::optional<Screen> last;
     uint64_t errors_seen = 0;
     std::map<uint16_t, uint64_t> errors;
+    script << MachineLine(place.machine);
     SessionResult result = Run(
-        place,
+        place, place.machine,
         [&](Watch& watch, const state::AppState* state) -> std::optional<std::string> {
             if (sent == max_events) return std::nullopt;
             ScreenView view;
@@ -150,7 +151,7 @@ SessionResult Replay(const std::string& script, const SessionPlace& place) {
         given = true;
         return script;
     };
-    return Run(place, whole, errors);
+    return Run(place, MachineOfScript(script), whole, errors);
 }
 
 ScreenView ScreenAfter(const std::string& script, const SessionPlace& place) {
@@ -163,7 +164,7 @@ ScreenView ScreenAfter(const std::string& script, const SessionPlace& place) {
         if (state != nullptr) view = ReadScreen(watch.machine(), *state, watch.reads_mouse());
         return std::nullopt;
     };
-    Run(place, then_look, errors);
+    Run(place, MachineOfScript(script), then_look, errors);
     return view;
 }
 

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "monkey/event_source.h"
+#include "monkey/sandbox.h"
 #include "monkey/screen_reader.h"
 #include "monkey/watch.h"
 
@@ -49,6 +50,7 @@ struct SessionPlace {
     std::filesystem::path demo;
     std::filesystem::path mods;                  // modules copied in as well (none when empty)
     std::atomic<uint64_t>* heartbeat = nullptr;  // the retrace count, for a watchdog thread
+    MachineOptions machine;                      // for the monkey; a replay reads its script's
 };
 
 // The monkey: at most `max_events` events from `source`, each written to `script` first.
