@@ -18,9 +18,11 @@ constexpr double kAgreement = 0.9;
 
 class Compare {
   public:
+    // The pointer may stand up to a key step (5 pixels) from the position the record holds.
     Compare(const pc::Pc& pc, const state::AppState& state)
         : memory_(pc.memory()),
-          pointer_(layout::RectAt(state.MouseX, state.MouseY, kPointerWidth, kPointerHeight)) {}
+          pointer_(layout::RectAt(state.MouseX - 5, state.MouseY - 5, kPointerWidth + 10,
+                                  kPointerHeight + 10)) {}
 
     // Whether the screen rectangle shows the picture's rectangle at `from` (XOR-ed with `mask`).
     bool Shows(layout::Rect on_screen, uint32_t picture, layout::Point from,
