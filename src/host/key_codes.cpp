@@ -76,6 +76,13 @@ std::optional<pc::KeyPress> KeyForName(std::string_view name) {
     return std::nullopt;
 }
 
+std::vector<std::string_view> KeyNames() {
+    std::vector<std::string_view> names;
+    for (const NamedKey& key : kNamedKeys)
+        names.push_back(key.name);
+    return names;
+}
+
 std::optional<pc::KeyPress> KeyForScriptWord(std::string_view word) {
     if (word.size() == 1) return KeyForCharacter(word[0]);
     return KeyForName(word);

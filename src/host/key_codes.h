@@ -3,6 +3,7 @@
 // layout's set-1 make codes. The headless script and the window frontend both name keys this way.
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "pc/bios_keyboard.h"
 
@@ -19,6 +20,9 @@ std::optional<pc::KeyPress> KeyForTypedCharacter(char character);
 // A named key: space esc enter backspace tab up down left right home end ins del f1..f12
 // kp8 kp2 kp4 kp6 (keypad digits with Num Lock on). Names ignore case.
 std::optional<pc::KeyPress> KeyForName(std::string_view name);
+
+// Every key name KeyForName knows, in a fixed order (for tools that press them all).
+std::vector<std::string_view> KeyNames();
 
 // What a script's `key K` means: one character, or else a name.
 std::optional<pc::KeyPress> KeyForScriptWord(std::string_view word);

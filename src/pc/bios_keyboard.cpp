@@ -77,6 +77,7 @@ static uint16_t old_style(uint16_t key) {
 }
 
 void BiosKeyboard::service(Registers& r) {
+    ++calls_;
     uint8_t function = r.ah();
     bool enhanced = function == 0x10 || function == 0x11;
     switch (function) {

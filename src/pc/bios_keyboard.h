@@ -34,6 +34,8 @@ class BiosKeyboard {
 
     // How many times the program asked for a key while none was waiting anywhere.
     uint64_t idle_polls() const { return idle_polls_; }
+    // How many times the program called the service at all (a program that never asks hangs).
+    uint64_t calls() const { return calls_; }
 
   private:
     void service(Registers& regs);
@@ -46,6 +48,7 @@ class BiosKeyboard {
     Pc& pc_;
     std::deque<KeyPress> host_queue_;
     uint64_t idle_polls_ = 0;
+    uint64_t calls_ = 0;
 };
 
 }  // namespace voxar::pc

@@ -87,12 +87,18 @@ DosFiles::DosFiles(const fs::path& host_current_directory,
     }
     if (!image_.empty()) drives_[image_drive_] = Drive{{}, {}, {}, true};
 
-    // C:'s current directory: the host's, each component under the name DOS lists it by.
-    fs::path dir = "/";
+    // C:'s current directory: the host's, each component under the name DOS lists it by. Where
+    // C: is a folder of its own (a sandbox) and the host's directory lies outside it, C:\.
+    const fs::path root = drives_['C'].root;
+    fs::path dir = root;
     std::vector<std::string>& cwd = drives_['C'].cwd;
     std::error_code ec;
-    fs::path absolute = fs::absolute(host_current_directory, ec);
-    for (const fs::path& part : absolute.relative_path()) {
+    fs::path below = fs::absolute(host_current_directory, ec)
+                         .lexically_normal()
+                         .lexically_relative(fs::absolute(root, ec).lexically_normal());
+    if (below.empty() || *below.begin() == "..") below.clear();
+    for (const fs::path& part : below) {
+        if (part == ".") continue;
         std::vector<std::string> hosts;
         for (const auto& e : fs::directory_iterator(dir, ec))
             hosts.push_back(e.path().filename());

@@ -60,6 +60,7 @@ void MouseDriver::take_host_events() {
 }
 
 void MouseDriver::service(Registers& r) {
+    ++calls_;
     take_host_events();
     switch (r.ax) {
         case 0x0000:

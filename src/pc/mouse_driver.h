@@ -40,6 +40,8 @@ class MouseDriver {
     int x() const { return x_; }
     int y() const { return y_; }
     uint16_t buttons() const { return buttons_; }
+    // How many times the program called the driver (any function).
+    uint64_t calls() const { return calls_; }
 
   private:
     struct HostEvent {
@@ -65,6 +67,7 @@ class MouseDriver {
     uint16_t buttons_ = 0;
     std::array<PressRecord, 3> presses_{};
     std::deque<HostEvent> pending_;
+    uint64_t calls_ = 0;
 };
 
 }  // namespace voxar::pc

@@ -43,7 +43,9 @@ struct PcConfig {
     bool keyboard_acknowledges = true;   // a keyboard that never answers F3h when false
     std::string program_path = "C:\\PROGRAM.EXE";  // after the strings of the environment block
     std::vector<std::string> environment = {"COMSPEC=C:\\COMMAND.COM", "PATH=C:\\"};
-    std::map<char, std::string> drives;  // DOS drive letter -> host folder, beside C: = host root
+    // DOS drive letter -> host folder. C: is the host root unless it is given here (a tool's
+    // sandbox; the command line refuses it), and then host_current_directory lies inside it.
+    std::map<char, std::string> drives;
     std::string host_current_directory;  // C:'s current directory at start ("" = its root)
     // A host file the program finds under a DOS name in C:'s current directory at start,
     // read-only (a write, create, rename or delete of that name is refused).

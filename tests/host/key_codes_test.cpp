@@ -33,6 +33,20 @@ TEST(KeyCodes, ScriptWordsGiveTheBiosScanCodeAndCharacter) {
     }
 }
 
+// The list the monkey presses from: the names the README gives, each a key of its own.
+TEST(KeyCodes, KeyNamesAreEveryNamedKeyOnce) {
+    const std::vector<std::string_view> names = KeyNames();
+    std::vector<std::string_view> expected = {"space", "esc",  "enter", "backspace", "tab",
+                                              "up",    "down", "left",  "right",     "home",
+                                              "end",   "ins",  "del"};
+    for (const char* f : {"f1", "f2", "f3", "f4", "f5", "f6", "f7", "f8", "f9", "f10", "f11", "f12",
+                          "kp8", "kp2", "kp4", "kp6"})
+        expected.push_back(f);
+    EXPECT_EQ(names, expected);
+    for (std::string_view name : names)
+        EXPECT_TRUE(KeyForName(name).has_value()) << name;
+}
+
 TEST(KeyCodes, EveryPrintableCharacterHasAKeyAndNothingElseDoes) {
     for (int c = 0; c < 256; ++c) {
         bool printable = c >= 0x20 && c <= 0x7E;

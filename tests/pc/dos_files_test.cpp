@@ -429,5 +429,31 @@ TEST_F(DosFilesTest, TheCurrentDirectoryStaysItsFolderWhenAliasesShift) {
     EXPECT_EQ(get(kData, kBuffer, 4), "in b");
 }
 
+// A tool's sandbox: C: a folder of its own, the current directory inside it; nothing above it is
+// reached, and a current directory outside it starts at C:\.
+TEST_F(DosFilesTest, ADriveCOfItsOwnKeepsEveryPathInsideIt) {
+    PcConfig c = config({});
+    c.drives['C'] = root_.string();
+    c.host_current_directory = (root_ / "Songs").string();
+    pc_.reset();
+    pc_ = std::make_unique<Pc>(c);
+    Registers r;
+    r.ax = 0x4700, r.dx = 0, r.ds = kData, r.si = kBuffer;
+    pc_->cpu().interrupt(0x21, r);
+    EXPECT_EQ(get(kData, kBuffer, 6), std::string("SONGS\0", 6));
+    uint16_t h = open("TUNE.VXR", 0x3D00);
+    EXPECT_EQ(dos(0x3F00, h, 11, kBuffer).ax, 11);
+    EXPECT_EQ(get(kData, kBuffer, 11), "OLD CONTENT");
+    EXPECT_FALSE(dos(0x3B00, 0, 0, 0, "..").carry());
+    EXPECT_TRUE(dos(0x3B00, 0, 0, 0, "..").carry());  // C:\ has no parent
+    EXPECT_TRUE(dos(0x3D00, 0, 0, 0, "\\..\\ETC\\PASSWD").carry());
+    EXPECT_EQ(listing("*.*"), (std::vector<std::string>{"SONGS"}));
+
+    c.host_current_directory = fs::temp_directory_path().string();
+    pc_.reset();
+    pc_ = std::make_unique<Pc>(c);
+    EXPECT_EQ(listing("*.*"), (std::vector<std::string>{"SONGS"}));
+}
+
 }  // namespace
 }  // namespace voxar::pc

@@ -107,6 +107,7 @@ TEST(BiosKeyboard, BufferHoldsFifteenKeysAndTheRestWaitsInTheHostQueue) {
     r.ax = 0x0100;
     EXPECT_NE(call(pc, 0x16, r).flags & kZeroFlag, 0);
     EXPECT_EQ(pc.keyboard().idle_polls(), 1u);
+    EXPECT_EQ(pc.keyboard().calls(), 41u);  // the 20 peeks, the 20 reads and the last peek
 }
 
 TEST(BiosKeyboard, OldFunctionsTranslateGreyKeysAndDropF11) {
@@ -222,6 +223,8 @@ TEST(Mouse, SetPositionTakesEffectAtOnce) {
     call(pc, 0x33, r);
     EXPECT_EQ(pc.mouse().x(), 100);
     EXPECT_EQ(pc.mouse().y(), 399);
+    EXPECT_EQ(pc.mouse().calls(), 2u);  // every call counts, whatever its function
+    EXPECT_EQ(pc.keyboard().calls(), 0u);
 }
 
 TEST(Mouse, AMoveAndAPressOfOneInstantArriveInTheirOrder) {
