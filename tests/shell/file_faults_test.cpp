@@ -81,6 +81,9 @@ const Command kSaveVxr = {"SAVE VXR", ClickMenu(1, 3) + InSelector("OLD"), "OLD.
                           true};
 const Command kLoadSpl = {"LOAD SPL", ClickMenu(2, 2) + kDialogCancel + InSelector("OLD"),
                           "OLD.SPL", SampleFile(), false};
+const Command kLoadAllSpl = {"LOAD SPL, all of a song",
+                             ClickMenu(2, 2) + Click(133, 129) + InSelector("OLD"), "OLD.VXR",
+                             SongFile(), false};
 const Command kSaveSpl = {"SAVE SPL", ClickMenu(2, 3) + InSelector("OLD"), "OLD.SPL", kOldFile,
                           true};
 const Command kLoadTrac = {"LOAD TRAC", ClickMenu(1, 4) + InSelector("OLD"), "OLD.TRK", TrackFile(),
@@ -108,6 +111,12 @@ const Fault kFirstReadFails = {"a read fault at the first read",
                                [](pc::DosFileFaults& f) { f.read_fault_at = 1; }};
 const Fault kBodyReadFails = {"a read fault in the body",
                               [](pc::DosFileFaults& f) { f.read_fault_at = 4; }};
+// The instruments' load reads the magic, the header's rest, then the song area.
+const Fault kAreaReadFails = {"a read fault in the song area",
+                              [](pc::DosFileFaults& f) { f.read_fault_at = 3; }};
+// The module is read a byte at a time: this read is the first byte of its patterns.
+const Fault kPatternReadFails = {"a read fault in the patterns",
+                                 [](pc::DosFileFaults& f) { f.read_fault_at = 1085; }};
 const Fault kEndsEarly = {"the file ends after 60 bytes",
                           [](pc::DosFileFaults& f) { f.reads_end_after = 60; }};
 const Fault kCreateRefused = {"the create refused",
@@ -192,6 +201,11 @@ TEST(FileFaults, EveryLoadAndSaveSaysWhatTheDiskDidAndKeepsWhatItShould) {
         {kLoadSpl, kFirstReadFails, kNotOurSample, true},
         {kLoadSpl, kEndsEarly, kNotOurSample, true},
         {kLoadSpl, kCloseFails, kError53, false},
+        {kLoadAllSpl, kVanished, kError53, true},
+        {kLoadAllSpl, kNoHandle, kError53, true},
+        {kLoadAllSpl, kFirstReadFails, kNotOurs, true},
+        {kLoadAllSpl, kAreaReadFails, kTooShort, false},
+        {kLoadAllSpl, kEndsEarly, kTooShort, false},
         {kSaveSpl, kNoHandle, "ERROR: FILE CANNOT BE WRITTEN, SAMPLE NOT SAVED!", true},
         {kSaveSpl, kCreateRefused, "ERROR: FILE CANNOT BE WRITTEN, SAMPLE NOT SAVED!", true},
         {kSaveSpl, kWriteFails, "ERROR: DISK FULL, SAMPLE NOT SAVED!", true},
@@ -212,6 +226,7 @@ TEST(FileFaults, EveryLoadAndSaveSaysWhatTheDiskDidAndKeepsWhatItShould) {
         // The signature is checked before anything is written.
         {kLoadMod, kFirstReadFails, kNotAModule, true, kDialog},
         {kLoadMod, kEndsEarly, kNotAModule, true, kDialog},
+        {kLoadMod, kPatternReadFails, kTooShort, false},
         {kLoadMod, kCloseFails, kError53, false},
     };
     for (const Case& c : cases) {
@@ -222,7 +237,8 @@ TEST(FileFaults, EveryLoadAndSaveSaysWhatTheDiskDidAndKeepsWhatItShould) {
             EXPECT_TRUE(out.after == out.before) << "the song changed";
             EXPECT_EQ(out.panel_after, out.panel_before);
         } else {
-            EXPECT_FALSE(out.after == out.before) << "the load took nothing";
+            EXPECT_FALSE(out.after == out.before && out.panel_after == out.panel_before)
+                << "the load took nothing";
         }
     }
 }
