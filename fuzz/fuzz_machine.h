@@ -67,6 +67,11 @@ class FuzzMachine {
         });
     }
 
+    // For the play targets: the chips' writes reach a recording sink and no sample is
+    // synthesized. The timers and the status byte run as they would, so the engine meets the
+    // same machine; the synthesis of every played tick was most of their time.
+    void record_sound_only() { pc_.sound().set_recording_sink(true); }
+
     // The state of a freshly started program with an empty song, its block cleared.
     state::AppState& fresh_state() {
         state_ = state::AppState{};

@@ -5,6 +5,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     voxar::fuzz::FuzzMachine& machine = voxar::fuzz::Machine();
+    machine.record_sound_only();
     machine.write("FUZZ.MOD", data, size);
     voxar::state::AppState& state = machine.fresh_state();
     if (voxar::files::ImportModule(machine.pc(), state, "FUZZ.MOD") ==

@@ -5,6 +5,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     voxar::fuzz::FuzzMachine& machine = voxar::fuzz::Machine();
+    machine.record_sound_only();
     machine.write("FUZZ.VXR", data, size);
     voxar::state::AppState& state = machine.fresh_state();
     voxar::files::LoadSong(machine.pc(), state, "FUZZ.VXR");

@@ -604,6 +604,23 @@ int32_t run_steady_hand_over(Opl2State& s, const Tables& tab, SteadyPlan& plan, 
     return latched;
 }
 
+// Slot cycle i for the timers alone: its part of sample_events, clock_timers and advance_lfo,
+// in run_cycle's order.
+template <int i>
+void run_timer_cycle(Opl2State& s, bool timers_run) {
+    if (i == 17) s.t1_start = s.timer_control & 0x01;
+    if (timers_run) clock_timers<i>(s);
+    if (i == 17) advance_lfo(s);
+}
+
+// Slot cycles from `first` on for the timers alone, deciding whether they run as run_cycles does.
+template <int first, int... offset>
+void run_timer_cycles(Opl2State& s, std::integer_sequence<int, offset...>) {
+    const bool timers_run = !timers_idle(s);
+    if (!timers_run) clear_masked_flags(s);
+    (run_timer_cycle<(first + offset) % kSlots>(s, timers_run), ...);
+}
+
 // One sample from the write point to the next, slot cycle by slot cycle; returns the sum
 // latched on the way.
 int32_t run_slot_cycles(Opl2State& s, const Tables& tab) {
@@ -869,6 +886,24 @@ void Opl2::generate_from_here(std::span<int16_t> out) {
         k += m;
     }
     since_write_ += n;
+}
+
+void Opl2::run_timers_only(uint64_t samples) {
+    settle();
+    Opl2State& s = state_;
+    for (; samples > 0; --samples) {
+        if (timers_idle(s)) {
+            // They stay idle until the next write: only the sample counter moves on (held at 0
+            // by test bit 7).
+            clear_masked_flags(s);
+            s.lfo = (s.test & 0x80) ? 0 : static_cast<uint16_t>((s.lfo + samples) & 1023);
+            return;
+        }
+        run_timer_cycles<kWriteCycle>(s,
+                                      std::make_integer_sequence<int, kLatchCycle - kWriteCycle>{});
+        run_timer_cycles<kLatchCycle>(
+            s, std::make_integer_sequence<int, kSlots - kLatchCycle + kWriteCycle>{});
+    }
 }
 
 int16_t Opl2::dac_output(int32_t sum) {

@@ -141,6 +141,10 @@ class Opl2 {
     void write(uint8_t reg, uint8_t value);  // register write (the PC holds the address latch)
     uint8_t read_status() const;             // the 388h status byte
     void generate(std::span<int16_t> out);   // the next out.size() native samples
+    // The next `samples` samples for the status byte alone: the sample counter and both timers
+    // step exactly as generate steps them, the slots stand still and nothing is output. For a
+    // chip whose sound nobody takes; generate must not follow on the same chip.
+    void run_timers_only(uint64_t samples);
 
     // The chip as of the last generated sample boundary; equal states give equal samples.
     const Opl2State& state() const;

@@ -296,6 +296,7 @@ DosFiles::Result DosFiles::close(uint16_t handle) {
     OpenFile* f = file(handle);
     if (!f) return {dos_error::kInvalidHandle};
     std::unique_ptr<OpenFile> owned = std::move(handles_[handle]);
+    if (faults_.fail_close && !owned->image) return {dos_error::kAccessDenied};
     if (!owned->replacement) return {};
     // A short write means the new file is incomplete: the old one stays, and the close says so.
     if (owned->failed) return {dos_error::kAccessDenied};
@@ -310,6 +311,12 @@ DosFiles::Result DosFiles::read(uint16_t handle, std::span<uint8_t> into) {
     if (!f) return {dos_error::kInvalidHandle};
     if (f->access == 1) return {dos_error::kAccessDenied};
     if (f->position < 0) return {0, 0};
+    if (!f->image && faults_.read_fault_at && ++reads_ == *faults_.read_fault_at)
+        return {dos_error::kReadFault};
+    if (!f->image && faults_.reads_end_after)
+        into = into.first(static_cast<size_t>(std::min<uint64_t>(
+            into.size(),
+            *faults_.reads_end_after - std::min(*faults_.reads_end_after, bytes_read_))));
     size_t got = 0;
     if (f->image) {
         auto at = static_cast<uint64_t>(f->position);
@@ -324,6 +331,7 @@ DosFiles::Result DosFiles::read(uint16_t handle, std::span<uint8_t> into) {
         got = std::fread(into.data(), 1, into.size(), f->stream.get());
         std::clearerr(f->stream.get());
     }
+    if (!f->image) bytes_read_ += got;
     f->position += static_cast<int64_t>(got);
     return {0, static_cast<uint32_t>(got)};
 }
@@ -332,6 +340,10 @@ DosFiles::Result DosFiles::write(uint16_t handle, std::span<const uint8_t> bytes
     OpenFile* f = file(handle);
     if (!f) return {dos_error::kInvalidHandle};
     if (f->position < 0 || !begin_writing(*f)) return {dos_error::kAccessDenied};
+    if (faults_.write_fault_at && ++writes_ == *faults_.write_fault_at) {
+        f->failed = true;
+        return {dos_error::kWriteFault};
+    }
     if (bytes.empty()) {
         // A write of no bytes cuts or extends the file at the current position.
         if (!f->replacement->resize(static_cast<uint64_t>(f->position))) f->failed = true;

@@ -36,6 +36,8 @@ inline constexpr uint16_t kInvalidAccess = 0x0C;
 inline constexpr uint16_t kInvalidDrive = 0x0F;
 inline constexpr uint16_t kNotSameDevice = 0x11;
 inline constexpr uint16_t kNoMoreFiles = 0x12;
+inline constexpr uint16_t kWriteFault = 0x1D;
+inline constexpr uint16_t kReadFault = 0x1E;
 }  // namespace dos_error
 
 // A host file shown to the program under another name, in the folder C:'s current directory is at
@@ -64,6 +66,17 @@ struct DosFileFaults {
     // Runs at a close just before the new file would replace the old one (a test ends the
     // process there, as a crash would).
     std::function<void()> before_replace;
+    // The n-th read of a host file (counting from 1) fails with a read fault; nothing is read.
+    std::optional<uint32_t> read_fault_at;
+    // Bytes all reads of host files together return; past them a read comes back short, as from
+    // a file cut short under the program.
+    std::optional<uint64_t> reads_end_after;
+    // The n-th write (counting from 1) fails with a write fault; nothing is written, and the
+    // file is discarded at its close.
+    std::optional<uint32_t> write_fault_at;
+    // Every close of a host file fails (access denied); the handle is gone all the same, and a
+    // file being written is discarded, its old contents kept.
+    bool fail_close = false;
 };
 
 class DosFiles {
@@ -137,8 +150,8 @@ class DosFiles {
     DosFileFaults faults_;
     ServedFile served_;
     std::vector<std::string> served_dos_path_;  // its DOS components from C:'s root
-    uint64_t bytes_written_ = 0;
-    uint32_t opens_ = 0;
+    uint64_t bytes_written_ = 0, bytes_read_ = 0;
+    uint32_t opens_ = 0, reads_ = 0, writes_ = 0;
 };
 
 }  // namespace voxar::pc

@@ -7,6 +7,7 @@ namespace voxar::pc {
 void Sound::write_opl_data(Tick now, uint8_t value) {
     render_to(now);
     opl_.write(opl_address_, value);
+    ++opl_writes_;
     if (opl_observer_) opl_observer_(now, opl_address_, value);
 }
 
@@ -35,7 +36,8 @@ uint8_t Sound::read_opl_status(Tick now) {
 }
 
 void Sound::set_speaker_input(Tick tick, bool high) {
-    speaker_.set_input(tick, high);
+    ++speaker_changes_;
+    if (!sink_) speaker_.set_input(tick, high);
 }
 
 void Sound::render_to(Tick now) {
@@ -44,6 +46,10 @@ void Sound::render_to(Tick now) {
     if (target <= samples_rendered_) return;
     const auto n = static_cast<size_t>(target - samples_rendered_);
     samples_rendered_ = target;
+    if (sink_) {
+        opl_.run_timers_only(n);  // the status byte still follows the timers
+        return;
+    }
     // Without a taker the samples are still generated (the chips' state moves on) but not kept.
     const size_t at = keep_samples_ ? pending_.size() : 0;
     pending_.fm.resize(at + n);

@@ -49,6 +49,15 @@ class Sound {
     void set_opl_write_observer(OplWriteObserver observer) { opl_observer_ = std::move(observer); }
     // Headless runs that capture no audio need not keep it.
     void set_keep_samples(bool keep) { keep_samples_ = keep; }
+    // A recording sink in place of the chips, set before the machine runs: the writes reach the
+    // OPL2's registers and the observer, the timers and the status byte run as they would, the
+    // samples are counted, but none is synthesized (take_samples stays empty). What the program
+    // can observe is the same as with synthesis; only the sound is missing.
+    void set_recording_sink(bool sink) { sink_ = sink; }
+    bool recording_sink() const { return sink_; }
+    // What reached the chips: OPL2 data writes and speaker input changes.
+    uint64_t opl_writes() const { return opl_writes_; }
+    uint64_t speaker_changes() const { return speaker_changes_; }
 
   private:
     chips::Opl2 opl_;
@@ -58,6 +67,8 @@ class Sound {
     uint8_t opl_address_ = 0;
     uint64_t samples_rendered_ = 0;
     bool keep_samples_ = true;
+    bool sink_ = false;
+    uint64_t opl_writes_ = 0, speaker_changes_ = 0;
     ChipSamples pending_;
 };
 

@@ -1,9 +1,11 @@
 // The OPL2's status byte at 388h as a program polls it: the timers' flags at the tick the chip
-// sets them, and reads with both timers idle that leave the synthesis in one piece.
+// sets them, reads with both timers idle that leave the synthesis in one piece, and the same
+// flags at the same ticks from a recording sink that synthesizes nothing.
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "chips/opl2.h"
 #include "pc/pc.h"
@@ -75,6 +77,60 @@ TEST(OplStatus, ReadsWithBothTimersIdleGenerateNothing) {
     // A write renders everything up to its tick, as always.
     Write(pc, 0x20, 0x02);
     EXPECT_EQ(pc.sound().samples_rendered(), (pc.now() - 1) / 24);
+}
+
+// A program timing itself by the OPL2's timers: both started, polled until a flag shows, the
+// flags reset, a timer stopped and the other restarted with a new preset. Each change of the
+// status byte with the tick of the read that saw it.
+struct StatusChange {
+    Tick tick;
+    uint8_t status;
+    friend bool operator==(const StatusChange&, const StatusChange&) = default;
+};
+
+std::vector<StatusChange> PollTheTimers(Pc& pc) {
+    pc.cpu().out(0x21, 0xFF);
+    std::vector<StatusChange> changes;
+    uint8_t last = 0;
+    const auto poll = [&](int reads) {
+        for (int i = 0; i < reads; ++i) {
+            const uint8_t status = pc.cpu().in(0x388);
+            if (status != last) changes.push_back({pc.now(), status});
+            last = status;
+        }
+    };
+    Write(pc, 0x02, 0xF0);
+    Write(pc, 0x03, 0xFE);
+    Write(pc, 0x04, 0x03);
+    poll(3000);
+    Write(pc, 0x04, 0x80);
+    Write(pc, 0x04, 0x41);  // timer 1 alone, masked: no flag may show
+    poll(2000);
+    Write(pc, 0x04, 0x00);
+    pc.advance(5000);       // stopped: time passes without reads
+    Write(pc, 0x01, 0x02);  // the test bit that steps both timers every slot cycle
+    Write(pc, 0x02, 0x80);
+    Write(pc, 0x04, 0x02);
+    poll(500);
+    Write(pc, 0x01, 0x00);
+    Write(pc, 0x04, 0x80);
+    poll(10);
+    return changes;
+}
+
+TEST(OplStatus, ARecordingSinkShowsTheSameFlagsAtTheSameTicks) {
+    Pc synthesizing;
+    const std::vector<StatusChange> want = PollTheTimers(synthesizing);
+    Pc sink;
+    sink.sound().set_recording_sink(true);
+    EXPECT_EQ(PollTheTimers(sink), want);
+    // 06h, timer 2's flag, both, 06h after the reset; timer 2's again in test mode, 06h.
+    EXPECT_EQ(want.size(), 6u) << "the timers did not set their flags";
+    EXPECT_EQ(sink.now(), synthesizing.now());
+    EXPECT_EQ(sink.sound().samples_rendered(), synthesizing.sound().samples_rendered());
+    EXPECT_EQ(sink.sound().opl_writes(), 11u);
+    EXPECT_FALSE(synthesizing.sound().take_samples().empty());
+    EXPECT_TRUE(sink.sound().take_samples().empty());
 }
 
 }  // namespace
