@@ -267,8 +267,10 @@ VOXAR_LANES uint64_t moving_keys(const Side& x) {
 }
 
 // The envelopes of one side through the stretch.
-// `level_before_last` and `state_before_last` get the lanes as frame n finds them.
-[[gnu::target("avx2")]] void envelope_pass(Side& x, const Frames& f, size_t n,
+// `level_before_last` and `state_before_last` get the lanes as frame n finds them. Returns
+// whether the whole rule ran in a frame between the first and the last, the only place where a
+// phase can restart there; only then are the edges of those frames all written.
+[[gnu::target("avx2")]] bool envelope_pass(Side& x, const Frames& f, size_t n,
                                            const ActiveLanes& active, H* att, H* mute, H* edge,
                                            H& level_before_last, H& state_before_last,
                                            const uint8_t* any_steps) {
@@ -278,12 +280,13 @@ VOXAR_LANES uint64_t moving_keys(const Side& x) {
         for (size_t i = 0; i <= n; ++i) {
             att[i] = output_attenuation(x, f.tremolo[i]);
             mute[i] = silent;
-            edge[i] = H{};
         }
+        edge[0] = edge[n] = H{};
         level_before_last = x.level;
         state_before_last = x.state;
-        return;
+        return false;
     }
+    bool whole_rule = false;
     Side local = x;  // the stores below are of the same vector type as its members
     envelopes(local, active.first, f.steps[0], f.tremolo[0], att[0], mute[0], edge[0]);
     // Frames 1..n-1: where the side is settled, the frames in which none of its rate keys steps
@@ -296,6 +299,7 @@ VOXAR_LANES uint64_t moving_keys(const Side& x) {
             is_settled = settled(local);
             if (!is_settled) {
                 envelopes(local, active.used, f.steps[i], f.tremolo[i], att[i], mute[i], edge[i]);
+                whole_rule = true;
                 ++i;
                 continue;
             }
@@ -319,6 +323,7 @@ VOXAR_LANES uint64_t moving_keys(const Side& x) {
     state_before_last = local.state;
     envelopes(local, active.last, f.steps[n], f.tremolo[n], att[n], mute[n], edge[n]);
     x = local;
+    return whole_rule;
 }
 
 // A phase pass's latch lane for none.
@@ -347,15 +352,17 @@ VOXAR_LANES void plain_phase(Side& x, const D& inc_lo, const D& inc_hi, size_t i
 }
 
 // The phases of one side through the stretch; `lane_latched` gets that lane's phase before
-// its step in each frame, for the hi-hat and cymbal bits.
+// its step in each frame, for the hi-hat and cymbal bits. The edges of frames 1..n-1 are read
+// only where `middle_edges` (envelope_pass wrote them all).
 template <size_t kLatchLane>
 [[gnu::target("avx2")]] void phase_pass(Side& x, const Frames& f, size_t n,
                                         const ActiveLanes& active, const H* edge, H* in,
-                                        std::array<uint32_t, kLongestBlock + 1>& lane_latched) {
+                                        std::array<uint32_t, kLongestBlock + 1>& lane_latched,
+                                        bool middle_edges) {
     Side local = x;
     phase_frame<kLatchLane>(local, active.first, f, 0, edge, in, lane_latched);
     H edges{};
-    for (size_t i = 1; i < n; ++i)
+    for (size_t i = 1; middle_edges && i < n; ++i)
         edges |= edge[i];
     if (lane_bits(edges != 0) == 0) {
         // No phase restarts between the first frame and the last, and every lane runs (the
@@ -802,18 +809,22 @@ VOXAR_LANES void playing_carriers_of(size_t count, const Stretch& st,
         _mm256_store_si256(reinterpret_cast<__m256i*>(any_steps.data()), low);
         _mm256_store_si256(reinterpret_cast<__m256i*>(any_steps.data() + 32), high);
     }
-    envelope_pass(m, f, n, mod_active, st.mod_att.data(), st.mod_mute.data(), st.mod_edge.data(),
-                  level_before_last, state_before_last, any_steps.data());
-    envelope_pass(c, f, n, car_active, st.car_att.data(), st.car_mute.data(), st.car_edge.data(),
-                  level_before_last, state_before_last, any_steps.data());
+    const bool mod_edges =
+        envelope_pass(m, f, n, mod_active, st.mod_att.data(), st.mod_mute.data(),
+                      st.mod_edge.data(), level_before_last, state_before_last, any_steps.data());
+    const bool car_edges =
+        envelope_pass(c, f, n, car_active, st.car_att.data(), st.car_mute.data(),
+                      st.car_edge.data(), level_before_last, state_before_last, any_steps.data());
     // Kept for a BDh or 08h write to run slot 4's last cycle again.
     s.slot4_eg_state = static_cast<uint8_t>(state_before_last[1]);
     s.slot4_eg_level = static_cast<uint16_t>(level_before_last[1]);
-    phase_pass<7>(m, f, n, mod_active, st.mod_edge.data(), st.mod_in.data(), hh_phase);
+    phase_pass<7>(m, f, n, mod_active, st.mod_edge.data(), st.mod_in.data(), hh_phase, mod_edges);
     if (rhythm)  // only the drums read the cymbal's phase bits
-        phase_pass<8>(c, f, n, car_active, st.car_edge.data(), st.car_in.data(), tc_phase);
+        phase_pass<8>(c, f, n, car_active, st.car_edge.data(), st.car_in.data(), tc_phase,
+                      car_edges);
     else
-        phase_pass<kNoLatch>(c, f, n, car_active, st.car_edge.data(), st.car_in.data(), tc_phase);
+        phase_pass<kNoLatch>(c, f, n, car_active, st.car_edge.data(), st.car_in.data(), tc_phase,
+                             car_edges);
     // The hi-hat bits are latched at slot cycle 13 of every frame, the cymbal's at 17 in rhythm
     // mode, both from the phase before its step.
     uint32_t hh_bits = s.hh_bits, tc_bits = s.tc_bits;
