@@ -525,12 +525,23 @@ VOXAR_LANES void modulator_list(Channels& ch, const Stretch& st,
     }
 }
 
-// modulator_list for `count` (1 to 5) channels of `list`.
+// The modulators of a stretch with the idle channels left out: frame 0 and frame n one after
+// another, the frames between by modulator_list. Six playing (the drums of rhythm mode beside
+// three playing channels) run as two lists of three one after the other, through all the
+// frames each: a modulator's chain reads only its own channel's history.
 template <bool rhythm>
-VOXAR_LANES void modulator_list_of(size_t count, Channels& ch, const Stretch& st,
-                                   std::array<H, kLongestBlock + 1>& outputs, const int16_t* output,
-                                   size_t n, const std::array<size_t, kUsed>& list) {
+VOXAR_LANES void playing_modulators(Channels& ch, const Stretch& st,
+                                    std::array<H, kLongestBlock + 1>& outputs,
+                                    const int16_t* output, size_t n) {
+    // Frame 0 has none of slots 0-4 (their frame 0 ran in the last stretch), frame n only them.
+    modulators_of<rhythm>(ch, frame_lanes(st, outputs, 0), output, 0x1f8u, true);
+    std::array<size_t, kUsed> list{};
+    size_t count = 0;
+    for (uint32_t todo = 0x1ffu & ~ch.idle_later; todo != 0; todo &= todo - 1)
+        list[count++] = static_cast<size_t>(std::countr_zero(todo));
     switch (count) {
+        case 0:
+            break;
         case 1:
             modulator_list<rhythm, 1>(ch, st, outputs, output, n, list);
             break;
@@ -543,35 +554,19 @@ VOXAR_LANES void modulator_list_of(size_t count, Channels& ch, const Stretch& st
         case 4:
             modulator_list<rhythm, 4>(ch, st, outputs, output, n, list);
             break;
-        default:
+        case 5:
             modulator_list<rhythm, 5>(ch, st, outputs, output, n, list);
             break;
-    }
-}
-
-// The modulators of a stretch with the idle channels left out: frame 0 and frame n one after
-// another, the frames between by modulator_list. More than five playing (the drums of rhythm
-// mode beside three playing channels) run as two lists one after the other, through all the
-// frames each: a modulator's chain reads only its own channel's history.
-template <bool rhythm>
-VOXAR_LANES void playing_modulators(Channels& ch, const Stretch& st,
-                                    std::array<H, kLongestBlock + 1>& outputs,
-                                    const int16_t* output, size_t n) {
-    // Frame 0 has none of slots 0-4 (their frame 0 ran in the last stretch), frame n only them.
-    modulators_of<rhythm>(ch, frame_lanes(st, outputs, 0), output, 0x1f8u, true);
-    std::array<size_t, kUsed> list{};
-    size_t count = 0;
-    for (uint32_t todo = 0x1ffu & ~ch.idle_later; todo != 0; todo &= todo - 1)
-        list[count++] = static_cast<size_t>(std::countr_zero(todo));
-    if (count > 5) {
-        const size_t first = (count + 1) / 2;
-        std::array<size_t, kUsed> rest{};
-        std::copy(list.begin() + static_cast<std::ptrdiff_t>(first),
-                  list.begin() + static_cast<std::ptrdiff_t>(count), rest.begin());
-        modulator_list_of<rhythm>(first, ch, st, outputs, output, n, list);
-        modulator_list_of<rhythm>(count - first, ch, st, outputs, output, n, rest);
-    } else if (count > 0) {
-        modulator_list_of<rhythm>(count, ch, st, outputs, output, n, list);
+        case 6: {
+            const std::array<size_t, kUsed> rest = {list[3], list[4], list[5]};
+            modulator_list<rhythm, 3>(ch, st, outputs, output, n, list);
+            modulator_list<rhythm, 3>(ch, st, outputs, output, n, rest);
+            break;
+        }
+        default:
+            for (size_t i = 1; i < n; ++i)
+                modulators_of<rhythm>(ch, frame_lanes(st, outputs, i), output, 0x1ffu, false);
+            break;
     }
     modulators_of<rhythm>(ch, frame_lanes(st, outputs, n), output, 0x7u, false);
 }
