@@ -275,10 +275,16 @@ VOXAR_LANES uint64_t moving_keys(const Side& x) {
                                            H& level_before_last, H& state_before_last,
                                            const uint8_t* any_steps) {
     if (frozen(x, any_steps)) {
-        // Only the tremolo moves the output attenuation.
+        // Only the tremolo moves the output attenuation (it steps every 64 samples at most).
         const H silent = x.level >= 0x1f8;
+        int16_t tremolo = f.tremolo[0];
+        H now = output_attenuation(x, tremolo);
         for (size_t i = 0; i <= n; ++i) {
-            att[i] = output_attenuation(x, f.tremolo[i]);
+            if (f.tremolo[i] != tremolo) {
+                tremolo = f.tremolo[i];
+                now = output_attenuation(x, tremolo);
+            }
+            att[i] = now;
             mute[i] = silent;
         }
         edge[0] = edge[n] = H{};
@@ -306,8 +312,14 @@ VOXAR_LANES uint64_t moving_keys(const Side& x) {
             keys = moving_keys(local);
         }
         const H silent = local.level >= 0x1f8;
+        int16_t tremolo = f.tremolo[i];
+        H now = output_attenuation(local, tremolo);
         for (; i < n && (f.step_keys[i] & keys) == 0; ++i) {
-            att[i] = output_attenuation(local, f.tremolo[i]);
+            if (f.tremolo[i] != tremolo) {
+                tremolo = f.tremolo[i];
+                now = output_attenuation(local, tremolo);
+            }
+            att[i] = now;
             mute[i] = silent;
             edge[i] = H{};
         }
