@@ -897,16 +897,22 @@ VOXAR_LANES void playing_carriers_of(size_t count, const Stretch& st,
     // and tom count twice, the bass drum's modulator not at all) and each carrier's modulation.
     H mod_out{}, modulation_mask{};
     for (size_t k = 0; k < kUsed; ++k) {
-        mod_out[k] = static_cast<int16_t>(ch.mod_out[k]);
+        // An idle channel's modulator is muted in every frame: it adds nothing.
+        mod_out[k] = static_cast<int16_t>((ch.idle >> k) & 1 ? 0 : ch.mod_out[k]);
         modulation_mask[k] = static_cast<int16_t>(ch.modulation_mask[k]);
     }
     const H drum_weight = rhythm ? ((lane == 7) | (lane == 8)) : H{};
     std::array<H, kLongestBlock + 1> modulation;
-    for (size_t i = 0; i <= n; ++i) {
-        H add = outputs[i] & mod_out & ~st.mod_mute[i];
-        add += drum_weight & add;
-        sums[i] += sum_of(add);
-        modulation[i] = outputs[i] & modulation_mask;
+    if (lane_bits(mod_out != 0) != 0) {
+        for (size_t i = 0; i <= n; ++i) {
+            H add = outputs[i] & mod_out & ~st.mod_mute[i];
+            add += drum_weight & add;
+            sums[i] += sum_of(add);
+            modulation[i] = outputs[i] & modulation_mask;
+        }
+    } else {
+        for (size_t i = 0; i <= n; ++i)
+            modulation[i] = outputs[i] & modulation_mask;
     }
     modulation[0][2] = static_cast<int16_t>(s.op_mod);  // channel 2's carrier in frame 0
     // The idle modulators left out above (channels 0-2 run frames 1..n, the others 0..n-1).
