@@ -855,9 +855,8 @@ VOXAR_LANES void playing_carriers_of(size_t count, const Stretch& st,
     if (rhythm) {
         // Phase bits 9 up: the cymbal's of the frame before (from the latch where it is the last
         // stretch's) and of this one, with the hi-hat's of this one.
-        uint32_t tc_before = ((tc_bits & 1) << 3) | ((tc_bits & 2) << 4);
         uint32_t noise = f.noise;  // at slot cycle 5 of each frame
-        for (size_t i = 0; i < n; ++i) {
+        const auto frame = [&](size_t i, uint32_t tc_before) {
             const uint32_t hh = hh_phase[i] >> 9, tc = tc_phase[i] >> 9;
             // The rule of rhythm_phase: hh2 ^ hh7 | tc5 ^ hh3 | tc5 ^ tc3, and hh8.
             const uint32_t hh27 = (hh >> 2) ^ (hh >> 7);
@@ -871,9 +870,44 @@ VOXAR_LANES void playing_carriers_of(size_t count, const Stretch& st,
                 static_cast<int16_t>((ring_before << 9) | ((noise13 ^ ring_before) ? 0xd0 : 0x34));
             st.car_in[i][7] = static_cast<int16_t>((hh8 << 9) | ((noise16 ^ hh8) << 8));
             st.car_in[i][8] = static_cast<int16_t>((ring << 9) | 0x100);
-            tc_before = tc;
             noise = noise_after_18_steps(noise);
+        };
+        frame(0, ((tc_bits & 1) << 3) | ((tc_bits & 2) << 4));
+        // Eight frames at a time in 32-bit lanes, the noise bits stepped one frame after another.
+        size_t i = 1;
+        for (; i + 8 <= n; i += 8) {
+            alignas(32) std::array<int32_t, 8> n13, n16;
+            for (size_t j = 0; j < 8; ++j) {
+                n13[j] = static_cast<int32_t>((noise >> 14) & 1);
+                n16[j] = static_cast<int32_t>((noise >> 11) & 1);
+                noise = noise_after_18_steps(noise);
+            }
+            D hh, tc, tc_before, noise13, noise16;
+            std::memcpy(&hh, &hh_phase[i], sizeof hh);
+            std::memcpy(&tc, &tc_phase[i], sizeof tc);
+            std::memcpy(&tc_before, &tc_phase[i - 1], sizeof tc_before);
+            std::memcpy(&noise13, n13.data(), sizeof noise13);
+            std::memcpy(&noise16, n16.data(), sizeof noise16);
+            hh >>= 9;
+            tc >>= 9;
+            tc_before >>= 9;
+            const D hh27 = (hh >> 2) ^ (hh >> 7);
+            const D ring_before =
+                (hh27 | ((tc_before >> 5) ^ (hh >> 3)) | ((tc_before >> 5) ^ (tc_before >> 3))) & 1;
+            const D ring = (hh27 | ((tc >> 5) ^ (hh >> 3)) | ((tc >> 5) ^ (tc >> 3))) & 1;
+            const D hh8 = (hh >> 8) & 1;
+            // 0xd0 where the noise and ring differ, else 0x34 (0xd0 ^ 0x34 = 0xe4).
+            const D mod7 = (ring_before << 9) | (0x34 ^ (-(noise13 ^ ring_before) & 0xe4));
+            const D car7 = (hh8 << 9) | ((noise16 ^ hh8) << 8);
+            const D car8 = (ring << 9) | 0x100;
+            for (size_t j = 0; j < 8; ++j) {
+                st.mod_in[i + j][7] = static_cast<int16_t>(mod7[j]);
+                st.car_in[i + j][7] = static_cast<int16_t>(car7[j]);
+                st.car_in[i + j][8] = static_cast<int16_t>(car8[j]);
+            }
         }
+        for (; i < n; ++i)
+            frame(i, tc_phase[i - 1] >> 9);
         tc_bits = cymbal_bits(tc_phase[n - 1]);
     }
     hh_bits = hi_hat_bits(hh_phase[n - 1]);  // the last latch
