@@ -842,13 +842,17 @@ VOXAR_LANES void playing_carriers_of(size_t count, const Stretch& st,
     // Kept for a BDh or 08h write to run slot 4's last cycle again.
     s.slot4_eg_state = static_cast<uint8_t>(state_before_last[1]);
     s.slot4_eg_level = static_cast<uint16_t>(level_before_last[1]);
-    phase_pass<7>(m, f, n, mod_active, st.mod_edge.data(), st.mod_in.data(), hh_phase, mod_edges);
-    if (rhythm)  // only the drums read the cymbal's phase bits
+    if (rhythm) {  // only the drums read the hi-hat's phase of every frame and the cymbal's
+        phase_pass<7>(m, f, n, mod_active, st.mod_edge.data(), st.mod_in.data(), hh_phase,
+                      mod_edges);
         phase_pass<8>(c, f, n, car_active, st.car_edge.data(), st.car_in.data(), tc_phase,
                       car_edges);
-    else
+    } else {
+        phase_pass<kNoLatch>(m, f, n, mod_active, st.mod_edge.data(), st.mod_in.data(), hh_phase,
+                             mod_edges);
         phase_pass<kNoLatch>(c, f, n, car_active, st.car_edge.data(), st.car_in.data(), tc_phase,
                              car_edges);
+    }
     // The hi-hat bits are latched at slot cycle 13 of every frame, the cymbal's at 17 in rhythm
     // mode, both from the phase before its step.
     uint32_t hh_bits = s.hh_bits, tc_bits = s.tc_bits;
@@ -910,7 +914,11 @@ VOXAR_LANES void playing_carriers_of(size_t count, const Stretch& st,
             frame(i, tc_phase[i - 1] >> 9);
         tc_bits = cymbal_bits(tc_phase[n - 1]);
     }
-    hh_bits = hi_hat_bits(hh_phase[n - 1]);  // the last latch
+    // The last latch: outside rhythm mode from the hi-hat's phase input of the last frame, which
+    // holds the phase bits it reads (the drums' inputs replace it only in rhythm mode).
+    hh_bits = rhythm ? hi_hat_bits(hh_phase[n - 1])
+                     : hi_hat_bits(static_cast<uint32_t>(static_cast<uint16_t>(st.mod_in[n - 1][7]))
+                                   << 9);
 
     const int16_t* outputs_of = tab.output.data();
     // Modulators frame by frame (their feedback runs from one to the next): with idle channels
