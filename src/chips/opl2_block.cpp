@@ -42,25 +42,38 @@ void gather_frames(Opl2State& s, SteadyPlan& p, const Tables& tab, size_t n, Fra
     };
     clock_rows();
     // The envelope clock: slot cycle 0 latches it after the counter moved, and the bit-serial
-    // counter moves every second sample.
-    for (size_t i = 0;; ++i) {
-        f.steps[i] = steps[subcnt];
-        f.step_keys[i] = step_keys[subcnt];
-        if (i == n) break;
-        subcnt = !subcnt;
-        if (subcnt) {
-            ++eg_timer;
-        } else {
-            eg_low = eg_timer & 3;
-            const int lowest = std::countr_zero(eg_timer);
-            eg_shift = lowest <= 12 ? static_cast<uint32_t>(lowest) + 1 : 0;
-            clock_rows();
-            if (!carry) continue;  // no step: the counter and its carry stay
-            ++eg_timer;            // the carry out of bit 17 wraps round
-        }
+    // counter moves every second sample. The frames go by pairs, one with the sub-counter clear
+    // (which latches the counter into new rows) and one with it set (which moves the counter).
+    const auto set_frame = [&](size_t i) {
+        ++eg_timer;
         carry = (eg_timer >> 18) != 0;
         eg_timer &= 0x3ffff;
+        f.steps[i] = steps[1];
+        f.step_keys[i] = step_keys[1];
+    };
+    const auto clear_frame = [&](size_t i) {
+        eg_low = eg_timer & 3;
+        const int lowest = std::countr_zero(eg_timer);
+        eg_shift = lowest <= 12 ? static_cast<uint32_t>(lowest) + 1 : 0;
+        clock_rows();
+        if (carry) {  // the carry out of bit 17 wraps round; else the counter and carry stay
+            ++eg_timer;
+            carry = (eg_timer >> 18) != 0;
+            eg_timer &= 0x3ffff;
+        }
+        f.steps[i] = steps[0];
+        f.step_keys[i] = step_keys[0];
+    };
+    f.steps[0] = steps[subcnt];
+    f.step_keys[0] = step_keys[subcnt];
+    size_t at = 0;  // the frame last filled in
+    if (!subcnt && n > 0) set_frame(++at);
+    for (; at + 2 <= n; at += 2) {
+        clear_frame(at + 1);
+        set_frame(at + 2);
     }
+    if (at < n) clear_frame(++at);
+    subcnt = subcnt != ((n & 1) != 0);
     // The sample counter, tremolo and vibrato position from one frame to the next: slot cycle
     // 17 notes the tremolo's step (due every 64 samples), the end of cycle 17 moves the counter
     // and every 1024 samples the vibrato position (at most once in a stretch), slot cycle 0

@@ -267,23 +267,32 @@ VOXAR_LANES uint64_t moving_keys(const Side& x) {
 }
 
 // The envelopes of one side through the stretch.
-// `level_before_last` and `state_before_last` get the lanes as frame n finds them.
-[[gnu::target("avx2")]] void envelope_pass(Side& x, const Frames& f, size_t n,
+// `level_before_last` and `state_before_last` get the lanes as frame n finds them. Returns
+// whether the whole rule ran in a frame between the first and the last, the only place where a
+// phase can restart there; only then are the edges of those frames all written.
+[[gnu::target("avx2")]] bool envelope_pass(Side& x, const Frames& f, size_t n,
                                            const ActiveLanes& active, H* att, H* mute, H* edge,
                                            H& level_before_last, H& state_before_last,
                                            const uint8_t* any_steps) {
     if (frozen(x, any_steps)) {
-        // Only the tremolo moves the output attenuation.
+        // Only the tremolo moves the output attenuation (it steps every 64 samples at most).
         const H silent = x.level >= 0x1f8;
+        int16_t tremolo = f.tremolo[0];
+        H now = output_attenuation(x, tremolo);
         for (size_t i = 0; i <= n; ++i) {
-            att[i] = output_attenuation(x, f.tremolo[i]);
+            if (f.tremolo[i] != tremolo) {
+                tremolo = f.tremolo[i];
+                now = output_attenuation(x, tremolo);
+            }
+            att[i] = now;
             mute[i] = silent;
-            edge[i] = H{};
         }
+        edge[0] = edge[n] = H{};
         level_before_last = x.level;
         state_before_last = x.state;
-        return;
+        return false;
     }
+    bool whole_rule = false;
     Side local = x;  // the stores below are of the same vector type as its members
     envelopes(local, active.first, f.steps[0], f.tremolo[0], att[0], mute[0], edge[0]);
     // Frames 1..n-1: where the side is settled, the frames in which none of its rate keys steps
@@ -296,14 +305,21 @@ VOXAR_LANES uint64_t moving_keys(const Side& x) {
             is_settled = settled(local);
             if (!is_settled) {
                 envelopes(local, active.used, f.steps[i], f.tremolo[i], att[i], mute[i], edge[i]);
+                whole_rule = true;
                 ++i;
                 continue;
             }
             keys = moving_keys(local);
         }
         const H silent = local.level >= 0x1f8;
+        int16_t tremolo = f.tremolo[i];
+        H now = output_attenuation(local, tremolo);
         for (; i < n && (f.step_keys[i] & keys) == 0; ++i) {
-            att[i] = output_attenuation(local, f.tremolo[i]);
+            if (f.tremolo[i] != tremolo) {
+                tremolo = f.tremolo[i];
+                now = output_attenuation(local, tremolo);
+            }
+            att[i] = now;
             mute[i] = silent;
             edge[i] = H{};
         }
@@ -319,6 +335,7 @@ VOXAR_LANES uint64_t moving_keys(const Side& x) {
     state_before_last = local.state;
     envelopes(local, active.last, f.steps[n], f.tremolo[n], att[n], mute[n], edge[n]);
     x = local;
+    return whole_rule;
 }
 
 // A phase pass's latch lane for none.
@@ -347,15 +364,17 @@ VOXAR_LANES void plain_phase(Side& x, const D& inc_lo, const D& inc_hi, size_t i
 }
 
 // The phases of one side through the stretch; `lane_latched` gets that lane's phase before
-// its step in each frame, for the hi-hat and cymbal bits.
+// its step in each frame, for the hi-hat and cymbal bits. The edges of frames 1..n-1 are read
+// only where `middle_edges` (envelope_pass wrote them all).
 template <size_t kLatchLane>
 [[gnu::target("avx2")]] void phase_pass(Side& x, const Frames& f, size_t n,
                                         const ActiveLanes& active, const H* edge, H* in,
-                                        std::array<uint32_t, kLongestBlock + 1>& lane_latched) {
+                                        std::array<uint32_t, kLongestBlock + 1>& lane_latched,
+                                        bool middle_edges) {
     Side local = x;
     phase_frame<kLatchLane>(local, active.first, f, 0, edge, in, lane_latched);
     H edges{};
-    for (size_t i = 1; i < n; ++i)
+    for (size_t i = 1; middle_edges && i < n; ++i)
         edges |= edge[i];
     if (lane_bits(edges != 0) == 0) {
         // No phase restarts between the first frame and the last, and every lane runs (the
@@ -519,7 +538,9 @@ VOXAR_LANES void modulator_list(Channels& ch, const Stretch& st,
 }
 
 // The modulators of a stretch with the idle channels left out: frame 0 and frame n one after
-// another, the frames between by modulator_list where few play.
+// another, the frames between by modulator_list. Six playing (the drums of rhythm mode beside
+// three playing channels) run as two lists of three one after the other, through all the
+// frames each: a modulator's chain reads only its own channel's history.
 template <bool rhythm>
 VOXAR_LANES void playing_modulators(Channels& ch, const Stretch& st,
                                     std::array<H, kLongestBlock + 1>& outputs,
@@ -548,6 +569,12 @@ VOXAR_LANES void playing_modulators(Channels& ch, const Stretch& st,
         case 5:
             modulator_list<rhythm, 5>(ch, st, outputs, output, n, list);
             break;
+        case 6: {
+            const std::array<size_t, kUsed> rest = {list[3], list[4], list[5]};
+            modulator_list<rhythm, 3>(ch, st, outputs, output, n, list);
+            modulator_list<rhythm, 3>(ch, st, outputs, output, n, rest);
+            break;
+        }
         default:
             for (size_t i = 1; i < n; ++i)
                 modulators_of<rhythm>(ch, frame_lanes(st, outputs, i), output, 0x1ffu, false);
@@ -706,7 +733,7 @@ VOXAR_LANES void playing_carriers(const Stretch& st,
     }
 }
 
-// playing_carriers for `count` (at most five) channels.
+// playing_carriers for `count` (at most six: three idle channels or more) channels.
 VOXAR_LANES void playing_carriers_of(size_t count, const Stretch& st,
                                      const std::array<H, kLongestBlock + 1>& modulation,
                                      const Channels& ch, const int16_t* output,
@@ -735,8 +762,12 @@ VOXAR_LANES void playing_carriers_of(size_t count, const Stretch& st,
             playing_carriers<4>(st, modulation, ch, output, list, n, car_values, car_active,
                                 now_lanes, car_weight, sums);
             break;
-        default:
+        case 5:
             playing_carriers<5>(st, modulation, ch, output, list, n, car_values, car_active,
+                                now_lanes, car_weight, sums);
+            break;
+        default:
+            playing_carriers<6>(st, modulation, ch, output, list, n, car_values, car_active,
                                 now_lanes, car_weight, sums);
             break;
     }
@@ -802,27 +833,34 @@ VOXAR_LANES void playing_carriers_of(size_t count, const Stretch& st,
         _mm256_store_si256(reinterpret_cast<__m256i*>(any_steps.data()), low);
         _mm256_store_si256(reinterpret_cast<__m256i*>(any_steps.data() + 32), high);
     }
-    envelope_pass(m, f, n, mod_active, st.mod_att.data(), st.mod_mute.data(), st.mod_edge.data(),
-                  level_before_last, state_before_last, any_steps.data());
-    envelope_pass(c, f, n, car_active, st.car_att.data(), st.car_mute.data(), st.car_edge.data(),
-                  level_before_last, state_before_last, any_steps.data());
+    const bool mod_edges =
+        envelope_pass(m, f, n, mod_active, st.mod_att.data(), st.mod_mute.data(),
+                      st.mod_edge.data(), level_before_last, state_before_last, any_steps.data());
+    const bool car_edges =
+        envelope_pass(c, f, n, car_active, st.car_att.data(), st.car_mute.data(),
+                      st.car_edge.data(), level_before_last, state_before_last, any_steps.data());
     // Kept for a BDh or 08h write to run slot 4's last cycle again.
     s.slot4_eg_state = static_cast<uint8_t>(state_before_last[1]);
     s.slot4_eg_level = static_cast<uint16_t>(level_before_last[1]);
-    phase_pass<7>(m, f, n, mod_active, st.mod_edge.data(), st.mod_in.data(), hh_phase);
-    if (rhythm)  // only the drums read the cymbal's phase bits
-        phase_pass<8>(c, f, n, car_active, st.car_edge.data(), st.car_in.data(), tc_phase);
-    else
-        phase_pass<kNoLatch>(c, f, n, car_active, st.car_edge.data(), st.car_in.data(), tc_phase);
+    if (rhythm) {  // only the drums read the hi-hat's phase of every frame and the cymbal's
+        phase_pass<7>(m, f, n, mod_active, st.mod_edge.data(), st.mod_in.data(), hh_phase,
+                      mod_edges);
+        phase_pass<8>(c, f, n, car_active, st.car_edge.data(), st.car_in.data(), tc_phase,
+                      car_edges);
+    } else {
+        phase_pass<kNoLatch>(m, f, n, mod_active, st.mod_edge.data(), st.mod_in.data(), hh_phase,
+                             mod_edges);
+        phase_pass<kNoLatch>(c, f, n, car_active, st.car_edge.data(), st.car_in.data(), tc_phase,
+                             car_edges);
+    }
     // The hi-hat bits are latched at slot cycle 13 of every frame, the cymbal's at 17 in rhythm
     // mode, both from the phase before its step.
     uint32_t hh_bits = s.hh_bits, tc_bits = s.tc_bits;
     if (rhythm) {
         // Phase bits 9 up: the cymbal's of the frame before (from the latch where it is the last
         // stretch's) and of this one, with the hi-hat's of this one.
-        uint32_t tc_before = ((tc_bits & 1) << 3) | ((tc_bits & 2) << 4);
         uint32_t noise = f.noise;  // at slot cycle 5 of each frame
-        for (size_t i = 0; i < n; ++i) {
+        const auto frame = [&](size_t i, uint32_t tc_before) {
             const uint32_t hh = hh_phase[i] >> 9, tc = tc_phase[i] >> 9;
             // The rule of rhythm_phase: hh2 ^ hh7 | tc5 ^ hh3 | tc5 ^ tc3, and hh8.
             const uint32_t hh27 = (hh >> 2) ^ (hh >> 7);
@@ -836,12 +874,51 @@ VOXAR_LANES void playing_carriers_of(size_t count, const Stretch& st,
                 static_cast<int16_t>((ring_before << 9) | ((noise13 ^ ring_before) ? 0xd0 : 0x34));
             st.car_in[i][7] = static_cast<int16_t>((hh8 << 9) | ((noise16 ^ hh8) << 8));
             st.car_in[i][8] = static_cast<int16_t>((ring << 9) | 0x100);
-            tc_before = tc;
             noise = noise_after_18_steps(noise);
+        };
+        frame(0, ((tc_bits & 1) << 3) | ((tc_bits & 2) << 4));
+        // Eight frames at a time in 32-bit lanes, the noise bits stepped one frame after another.
+        size_t i = 1;
+        for (; i + 8 <= n; i += 8) {
+            alignas(32) std::array<int32_t, 8> n13, n16;
+            for (size_t j = 0; j < 8; ++j) {
+                n13[j] = static_cast<int32_t>((noise >> 14) & 1);
+                n16[j] = static_cast<int32_t>((noise >> 11) & 1);
+                noise = noise_after_18_steps(noise);
+            }
+            D hh, tc, tc_before, noise13, noise16;
+            std::memcpy(&hh, &hh_phase[i], sizeof hh);
+            std::memcpy(&tc, &tc_phase[i], sizeof tc);
+            std::memcpy(&tc_before, &tc_phase[i - 1], sizeof tc_before);
+            std::memcpy(&noise13, n13.data(), sizeof noise13);
+            std::memcpy(&noise16, n16.data(), sizeof noise16);
+            hh >>= 9;
+            tc >>= 9;
+            tc_before >>= 9;
+            const D hh27 = (hh >> 2) ^ (hh >> 7);
+            const D ring_before =
+                (hh27 | ((tc_before >> 5) ^ (hh >> 3)) | ((tc_before >> 5) ^ (tc_before >> 3))) & 1;
+            const D ring = (hh27 | ((tc >> 5) ^ (hh >> 3)) | ((tc >> 5) ^ (tc >> 3))) & 1;
+            const D hh8 = (hh >> 8) & 1;
+            // 0xd0 where the noise and ring differ, else 0x34 (0xd0 ^ 0x34 = 0xe4).
+            const D mod7 = (ring_before << 9) | (0x34 ^ (-(noise13 ^ ring_before) & 0xe4));
+            const D car7 = (hh8 << 9) | ((noise16 ^ hh8) << 8);
+            const D car8 = (ring << 9) | 0x100;
+            for (size_t j = 0; j < 8; ++j) {
+                st.mod_in[i + j][7] = static_cast<int16_t>(mod7[j]);
+                st.car_in[i + j][7] = static_cast<int16_t>(car7[j]);
+                st.car_in[i + j][8] = static_cast<int16_t>(car8[j]);
+            }
         }
+        for (; i < n; ++i)
+            frame(i, tc_phase[i - 1] >> 9);
         tc_bits = cymbal_bits(tc_phase[n - 1]);
     }
-    hh_bits = hi_hat_bits(hh_phase[n - 1]);  // the last latch
+    // The last latch: outside rhythm mode from the hi-hat's phase input of the last frame, which
+    // holds the phase bits it reads (the drums' inputs replace it only in rhythm mode).
+    hh_bits = rhythm ? hi_hat_bits(hh_phase[n - 1])
+                     : hi_hat_bits(static_cast<uint32_t>(static_cast<uint16_t>(st.mod_in[n - 1][7]))
+                                   << 9);
 
     const int16_t* outputs_of = tab.output.data();
     // Modulators frame by frame (their feedback runs from one to the next): with idle channels
@@ -862,16 +939,22 @@ VOXAR_LANES void playing_carriers_of(size_t count, const Stretch& st,
     // and tom count twice, the bass drum's modulator not at all) and each carrier's modulation.
     H mod_out{}, modulation_mask{};
     for (size_t k = 0; k < kUsed; ++k) {
-        mod_out[k] = static_cast<int16_t>(ch.mod_out[k]);
+        // An idle channel's modulator is muted in every frame: it adds nothing.
+        mod_out[k] = static_cast<int16_t>((ch.idle >> k) & 1 ? 0 : ch.mod_out[k]);
         modulation_mask[k] = static_cast<int16_t>(ch.modulation_mask[k]);
     }
     const H drum_weight = rhythm ? ((lane == 7) | (lane == 8)) : H{};
     std::array<H, kLongestBlock + 1> modulation;
-    for (size_t i = 0; i <= n; ++i) {
-        H add = outputs[i] & mod_out & ~st.mod_mute[i];
-        add += drum_weight & add;
-        sums[i] += sum_of(add);
-        modulation[i] = outputs[i] & modulation_mask;
+    if (lane_bits(mod_out != 0) != 0) {
+        for (size_t i = 0; i <= n; ++i) {
+            H add = outputs[i] & mod_out & ~st.mod_mute[i];
+            add += drum_weight & add;
+            sums[i] += sum_of(add);
+            modulation[i] = outputs[i] & modulation_mask;
+        }
+    } else {
+        for (size_t i = 0; i <= n; ++i)
+            modulation[i] = outputs[i] & modulation_mask;
     }
     modulation[0][2] = static_cast<int16_t>(s.op_mod);  // channel 2's carrier in frame 0
     // The idle modulators left out above (channels 0-2 run frames 1..n, the others 0..n-1).
@@ -897,7 +980,7 @@ VOXAR_LANES void playing_carriers_of(size_t count, const Stretch& st,
         size_t count = 0;
         for (uint32_t todo = ~ch.idle & 0x1ffu; skip_idle_carriers && todo != 0; todo &= todo - 1)
             playing[count++] = static_cast<size_t>(std::countr_zero(todo));
-        if (skip_idle_carriers && count <= 5) {
+        if (skip_idle_carriers && count <= 6) {
             playing_carriers_of(count, st, modulation, ch, outputs_of, playing, n, car_values,
                                 car_active, now_lanes, car_weight, sums);
         } else {
