@@ -96,15 +96,20 @@ std::string EventSource::Hold(int left, int top, int right, int bottom) {
 
 // Down at one point, a few moves with the button held, up at the last.
 std::string EventSource::Drag() {
-    if (keyboard_pointer())
-        return PointerKeys(static_cast<int>(Below(320)), static_cast<int>(Below(200)), nullptr);
+    if (keyboard_pointer()) {
+        const Point p = AnyPoint();
+        return PointerKeys(p.x, p.y, nullptr);
+    }
     const auto button = Chance(80) ? "left" : "right";
-    std::string lines = Line("move", static_cast<int>(Below(320)), static_cast<int>(Below(200)));
+    const Point start = AnyPoint();
+    std::string lines = Line("move", start.x, start.y);
     lines += std::string("down ") + button + "\n";
     const uint64_t steps = 1 + Below(6);
-    for (uint64_t i = 0; i < steps; ++i)
-        lines += Line("move", static_cast<int>(Below(320)), static_cast<int>(Below(200))) +
-                 "wait " + std::to_string(Below(3)) + "\n";
+    for (uint64_t i = 0; i < steps; ++i) {
+        const Point p = AnyPoint();
+        const uint64_t frames = Below(3);
+        lines += Line("move", p.x, p.y) + "wait " + std::to_string(frames) + "\n";
+    }
     return lines + "up " + button + "\n" + Pause();
 }
 
@@ -142,12 +147,19 @@ std::string EventSource::TypeText(int longest) {
 // Any event at all, anywhere.
 std::string EventSource::Anything() {
     const uint64_t roll = Below(100);
-    if (roll < 30) return Click(static_cast<int>(Below(320)), static_cast<int>(Below(200)));
-    if (roll < 40) return RightClick(static_cast<int>(Below(320)), static_cast<int>(Below(200)));
+    if (roll < 30) {
+        const Point p = AnyPoint();
+        return Click(p.x, p.y);
+    }
+    if (roll < 40) {
+        const Point p = AnyPoint();
+        return RightClick(p.x, p.y);
+    }
     if (roll < 50) return Drag();
     if (roll < 60) {
-        const int x = static_cast<int>(Below(320)), y = static_cast<int>(Below(200));
-        return keyboard_pointer() ? PointerKeys(x, y, nullptr) : Line("move", x, y) + Pause();
+        const Point p = AnyPoint();
+        return keyboard_pointer() ? PointerKeys(p.x, p.y, nullptr)
+                                  : Line("move", p.x, p.y) + Pause();
     }
     if (roll < 65) return TypeText(12);
     if (roll < 70) return "wait " + std::to_string(1 + Below(200)) + "\n";
@@ -221,8 +233,8 @@ std::string EventSource::Main(const state::AppState& state) {
             const layout::Rect r = layout::DeviceButton(1 + static_cast<int>(Below(6)));
             return ClickIn(r.left, r.top, r.right, r.bottom);
         }
-        const layout::Rect r = layout::PanelArrow(static_cast<int>(Below(layout::kPanelArrowRows)),
-                                                  static_cast<int>(Below(2)));
+        const int row = static_cast<int>(Below(layout::kPanelArrowRows));
+        const layout::Rect r = layout::PanelArrow(row, static_cast<int>(Below(2)));
         return Chance(25) ? Hold(r.left, r.top, r.right, r.bottom)
                           : ClickIn(r.left, r.top, r.right, r.bottom);
     }
@@ -251,7 +263,10 @@ std::string EventSource::Main(const state::AppState& state) {
             "up", "down", "left", "right", "8", "2", "4", "6", "kp8", "kp2", "home", "end"};
         return Key(std::string(kPointerKeys[Below(kPointerKeys.size())]));
     }
-    if (roll < 90) return Click(static_cast<int>(Below(320)), static_cast<int>(Below(200)));
+    if (roll < 90) {
+        const Point p = AnyPoint();
+        return Click(p.x, p.y);
+    }
     return Anything();
 }
 
@@ -276,7 +291,9 @@ std::string EventSource::FileSelector() {
         // The same name twice chooses it.
         const layout::Rect r = layout::FileListRow(static_cast<int>(Below(layout::kFileListRows)));
         const int x = r.left + 4, y = r.top + 2;
-        return Line("click", x, y) + "wait " + std::to_string(Below(3)) + "\n" + Click(x, y);
+        const uint64_t frames = Below(3);
+        const std::string second = Click(x, y);
+        return Line("click", x, y) + "wait " + std::to_string(frames) + "\n" + second;
     }
     const auto box = [this](const layout::Rect& r) {
         return ClickIn(r.left, r.top, r.right, r.bottom);
@@ -287,9 +304,10 @@ std::string EventSource::FileSelector() {
     if (roll < 56) return box(layout::kFileRootButton);
     if (roll < 61) return box(layout::kFileScrollUp);
     if (roll < 66) return box(layout::kFileScrollDown);
-    if (roll < 70)
-        return box(layout::DriveButton(static_cast<int>(Below(layout::kDriveRows)),
-                                       static_cast<int>(Below(layout::kDriveColumns))));
+    if (roll < 70) {
+        const int row = static_cast<int>(Below(layout::kDriveRows));
+        return box(layout::DriveButton(row, static_cast<int>(Below(layout::kDriveColumns))));
+    }
     if (roll < 80) return box(layout::kFileNameBox);
     if (roll < 83) return Key(Chance(50) ? "o" : "O");
     if (roll < 86) return Key(Chance(50) ? "c" : "C");
@@ -349,9 +367,10 @@ std::string EventSource::PatternEditor() {
 std::string EventSource::InstrumentEditor() {
     const uint64_t roll = Below(100);
     if (roll < 50) {
-        const layout::Rect r = layout::InstrumentArrow(
-            static_cast<int>(Below(2)), static_cast<int>(Below(layout::kInstrumentRows)),
-            static_cast<int>(Below(2)));
+        const int column = static_cast<int>(Below(2));
+        const int row = static_cast<int>(Below(layout::kInstrumentRows));
+        const int arrow = static_cast<int>(Below(2));
+        const layout::Rect r = layout::InstrumentArrow(column, row, arrow);
         return Chance(20) ? Hold(r.left, r.top, r.right, r.bottom)
                           : ClickIn(r.left, r.top, r.right, r.bottom);
     }
@@ -404,7 +423,10 @@ std::string EventSource::Settings() {
         return Chance(25) ? Hold(r.left, r.top, r.right, r.bottom)
                           : ClickIn(r.left, r.top, r.right, r.bottom);
     }
-    if (roll < 58) return RightClick(static_cast<int>(Below(320)), static_cast<int>(Below(200)));
+    if (roll < 58) {
+        const Point p = AnyPoint();
+        return RightClick(p.x, p.y);
+    }
     if (roll < 62) return Key("end");
     if (roll < 75) return Key(Chance(50) ? "home" : "esc");
     return Anything();

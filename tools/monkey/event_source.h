@@ -22,6 +22,16 @@ class EventSource {
   private:
     uint64_t Below(uint64_t n) { return random_() % n; }
     bool Chance(int percent) { return Below(100) < static_cast<uint64_t>(percent); }
+    // A point of the 320 x 200 screen, x drawn before y. Two draws never share one expression:
+    // the order in which a call's arguments (or an operator's operands) are worked out is the
+    // compiler's, and a seed must give the same events whichever compiler built the monkey.
+    struct Point {
+        int x, y;
+    };
+    Point AnyPoint() {
+        const int x = static_cast<int>(Below(320));
+        return {x, static_cast<int>(Below(200))};
+    }
 
     std::string Pause();
     std::string Click(int x, int y);
