@@ -36,7 +36,7 @@ TEST(MonkeySmoke, SeedsFindNothingAndReachTheScreens) {
     const testing::ScratchPlace scratch;
     ScreenCounts counts;
     for (uint64_t seed : {11u, 12u, 13u}) {
-        const SeedRun run = RunSeed(seed, 1200, scratch.place());
+        const SeedRun run = RunSeed(seed, 2000, scratch.place());
         for (const std::string& finding : run.findings)
             ADD_FAILURE() << finding;
         counts.add(run.counts);
