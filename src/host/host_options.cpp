@@ -171,8 +171,9 @@ ParsedOptions ParseHostOptions(int argc, const char* const* argv, const OptionsR
     app.add_flag("--fullscreen", options.fullscreen, "Start in fullscreen (Alt+Enter toggles it)");
     app.add_flag("--square-pixels", options.square_pixels,
                  "Show 320 x 200 with square pixels instead of a VGA monitor's 4:3");
-    app.add_option("--audio-latency", options.audio_latency_ms,
-                   "Key press to first sample at most, in ms (default 30; more is safer)")
+    app.add_option(
+           "--audio-latency", options.audio_latency_ms,
+           "The time a key press takes to be heard, aimed at, in ms (default 30; more is safer)")
         ->type_name("MS")
         ->check(CLI::Range(20, 500));
     app.add_option("--figures", options.figures_path,
