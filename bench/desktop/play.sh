@@ -50,14 +50,7 @@ body_length=$((276 + 64 + tracks * patterns * 256 + 11))
 (cd "$work" && exec "$build/apps/voxar/voxar" --square-pixels --scale 3 \
     --figures "$work/figures.txt" $options) >"$work/voxar.out" 2>&1 &
 voxar_pid=$!
-window=""
-for _ in $(seq 100); do
-    window=$(xwininfo -root -children 2>/dev/null | awk '/"voxar"/ {print $1}' | head -1)
-    [ -n "$window" ] && break
-    sleep 0.2
-done
-[ -n "$window" ] || { echo "no window"; exit 1; }
-sleep 4  # past the start-up
+wait_for_voxar_window
 click() {  # screen pixel x y
     xdotool mousemove --window "$window" $(($1 * 3 + 1)) $(($2 * 3 + 1)) mousedown 1
     sleep 0.1

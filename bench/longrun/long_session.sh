@@ -27,14 +27,7 @@ cp -r "$here/../../demo" "$work/songs"
 (cd "$work/songs" && exec "$build/apps/voxar/voxar" --square-pixels --scale 3 \
     --figures "$work/figures.txt") >"$work/voxar.out" 2>&1 &
 voxar_pid=$!
-window=""
-for _ in $(seq 100); do
-    window=$(xwininfo -root -children 2>/dev/null | awk '/"voxar"/ {print $1}' | head -1)
-    [ -n "$window" ] && break
-    sleep 0.2
-done
-[ -n "$window" ] || { echo "no window"; exit 1; }
-sleep 4  # past the start-up
+wait_for_voxar_window
 
 failures=0
 check() {  # what, condition

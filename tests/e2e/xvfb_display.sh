@@ -19,3 +19,16 @@ start_xvfb() {
     export DISPLAY=":$(tr -d '[:space:]' <"$work/display")"
     unset WAYLAND_DISPLAY
 }
+
+# Waits up to 20 s for voxar's window and sets $window to its id; exits 1 without one. Then
+# waits out the start-up (its first frames), so that input reaches the main screen.
+wait_for_voxar_window() {
+    window=""
+    for _ in $(seq 100); do
+        window=$(xwininfo -root -children 2>/dev/null | awk '/"voxar"/ {print $1}' | head -1)
+        [ -n "$window" ] && break
+        sleep 0.2
+    done
+    [ -n "$window" ] || { echo "no window"; exit 1; }
+    sleep 4
+}
