@@ -8,16 +8,9 @@ set -euo pipefail
 build=$(cd "$1" && pwd)
 seconds=${2:-600}
 options=${3:-}
-work=$(mktemp -d)
-xvfb_pid="" voxar_pid=""
-cleanup() {
-    [ -n "$voxar_pid" ] && kill "$voxar_pid" 2>/dev/null
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
-# The end-to-end tests' X server start-up.
+# The end-to-end tests' scratch folder and X server start-up.
 source "$(dirname "$0")/../../tests/e2e/xvfb_display.sh"
+e2e_scratch voxar-play
 start_xvfb
 export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null
 export SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0  # as bench/desktop/run.sh
@@ -49,7 +42,7 @@ body_length=$((276 + 64 + tracks * patterns * 256 + 11))
 
 (cd "$work" && exec "$build/apps/voxar/voxar" --square-pixels --scale 3 \
     --figures "$work/figures.txt" $options) >"$work/voxar.out" 2>&1 &
-voxar_pid=$!
+app_pid=$!
 wait_for_voxar_window
 click() {  # screen pixel x y
     xdotool mousemove --window "$window" $(($1 * 3 + 1)) $(($2 * 3 + 1)) mousedown 1
@@ -76,8 +69,8 @@ sleep 2
 sleep 1
 question=$(xwininfo -root -children 2>/dev/null | awk '/"voxar"/ {print $1}' | grep -v "^$window\$" | head -1)
 [ -n "$question" ] && xdotool windowfocus --sync "$question" key Return 2>/dev/null
-wait "$voxar_pid" || true
-voxar_pid=""
+wait "$app_pid" || true
+app_pid=""
 cp "$work/playing.png" "${PLAY_SHOT:-/dev/null}" 2>/dev/null || true
 cat "$work/figures.txt"
 awk '$1 == "frontend_retraces" {r = $2} $1 == "last_retrace_tick" {t = $2}

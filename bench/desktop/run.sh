@@ -9,16 +9,9 @@
 set -euo pipefail
 build=$(cd "$1" && pwd)
 seconds=${2:-60}
-work=$(mktemp -d)
-xvfb_pid="" voxar_pid=""
-cleanup() {
-    [ -n "$voxar_pid" ] && kill "$voxar_pid" 2>/dev/null
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
-# The end-to-end tests' X server start-up.
+# The end-to-end tests' scratch folder and X server start-up.
 source "$(dirname "$0")/../../tests/e2e/xvfb_display.sh"
+e2e_scratch voxar-desktop
 start_xvfb
 export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null
 # Xvfb has no GPU: its OpenGL is llvmpipe, which spends a thread per core on every present. SDL's
@@ -27,18 +20,18 @@ export SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0
 
 echo "== voxar idle on the main screen, 10 s"
 (cd "$work" && exec "$build/apps/voxar/voxar") >/dev/null 2>&1 &
-voxar_pid=$!
+app_pid=$!
 for _ in $(seq 100); do xwininfo -root -children | grep -q '"voxar"' && break; sleep 0.2; done
 sleep 3  # past the start-up fade
-ticks() { awk '{print $14 + $15}' "/proc/$voxar_pid/stat"; }
+ticks() { awk '{print $14 + $15}' "/proc/$app_pid/stat"; }
 hz=$(getconf CLK_TCK)
 before=$(ticks)
 sleep 10
 after=$(ticks)
 awk -v t=$((after - before)) -v hz="$hz" 'BEGIN { printf "CPU use           %.2f %% of one core (target under 2 %%)\n", 100 * t / hz / 10 }'
-kill "$voxar_pid"
-wait "$voxar_pid" 2>/dev/null || true
-voxar_pid=""
+kill "$app_pid"
+wait "$app_pid" 2>/dev/null || true
+app_pid=""
 
 echo "== frontend pacing and audio path, $seconds s"
 /usr/bin/time -f "CPU use           %P of one core for the whole run" \

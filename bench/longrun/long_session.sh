@@ -10,15 +10,8 @@ set -euo pipefail
 build=$(cd "$1" && pwd)
 minutes=${2:-30}
 here=$(cd "$(dirname "$0")" && pwd)
-work=$(mktemp -d)
-xvfb_pid="" voxar_pid=""
-cleanup() {
-    [ -n "$voxar_pid" ] && kill "$voxar_pid" 2>/dev/null
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
 source "$here/../../tests/e2e/xvfb_display.sh"
+e2e_scratch voxar-session
 start_xvfb
 export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null
 export SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0
@@ -26,7 +19,7 @@ export SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0
 cp -r "$here/../../demo" "$work/songs"
 (cd "$work/songs" && exec "$build/apps/voxar/voxar" --square-pixels --scale 3 \
     --figures "$work/figures.txt") >"$work/voxar.out" 2>&1 &
-voxar_pid=$!
+app_pid=$!
 wait_for_voxar_window
 
 failures=0
@@ -54,8 +47,8 @@ status_colours() {
     import -window "$window" png:- 2>/dev/null |
         /usr/bin/convert png:- -crop 780x15+177+333 -format %k info:
 }
-rss_kb() { awk '/^VmRSS/ {print $2}' "/proc/$voxar_pid/status"; }
-cpu_ticks() { awk '{print $14 + $15}' "/proc/$voxar_pid/stat"; }
+rss_kb() { awk '/^VmRSS/ {print $2}' "/proc/$app_pid/status"; }
+cpu_ticks() { awk '{print $14 + $15}' "/proc/$app_pid/stat"; }
 
 click 220 15  # LOAD VXR
 in_selector ZUZOVIZ
@@ -100,8 +93,8 @@ xdotool key Escape
 sleep 1
 question=$(xwininfo -root -children 2>/dev/null | awk '/"voxar"/ {print $1}' | grep -v "^$window\$" | head -1)
 [ -n "$question" ] && xdotool windowfocus --sync "$question" key Return 2>/dev/null
-wait "$voxar_pid" || true
-voxar_pid=""
+wait "$app_pid" || true
+app_pid=""
 echo "rounds $round in $wall s"
 echo "rss_kb_start $rss_start rss_kb_end $rss_end"
 awk -v t="$((cpu_end - cpu_start))" -v w="$wall" -v hz="$(getconf CLK_TCK)" \

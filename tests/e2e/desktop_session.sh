@@ -18,27 +18,14 @@ set -uo pipefail
 
 voxar=$(realpath "$1")
 close_window=$(realpath "$2")
-work=$(mktemp -d "${TMPDIR:-/tmp}/voxar-e2e.XXXXXX")
 scale=3  # with --square-pixels the picture fills the 960 x 600 window at exactly 3 x 3
 timeout_s=${E2E_TIMEOUT:-60}
 
-xvfb_pid=""
-voxar_pid=""
-cleanup() {
-    [ -n "$voxar_pid" ] && kill "$voxar_pid" 2>/dev/null
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-    if [ "${keep:-0}" = 1 ]; then echo "e2e: files kept in $work"; else rm -rf "$work"; fi
-}
-trap cleanup EXIT
-fail() {
-    echo "e2e FAILED: $*"
-    [ -f "$work/voxar.err" ] && sed 's/^/voxar stderr: /' "$work/voxar.err"
-    keep=1
-    exit 1
-}
+source "$(dirname "$0")/xvfb_display.sh"
+e2e_scratch voxar-e2e
+app_err="$work/voxar.err"
 
 # --- the display ---------------------------------------------------------------------------
-source "$(dirname "$0")/xvfb_display.sh"
 start_xvfb
 
 # --- steps ---------------------------------------------------------------------------------
@@ -226,7 +213,7 @@ start_voxar() {  # options...
             export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0"
         fi
         exec "$voxar" "$@") >"$work/voxar.out" 2>"$work/voxar.err" &
-    voxar_pid=$!
+    app_pid=$!
 }
 start_voxar --square-pixels --scale "$scale" --figures "$work/figures.txt"
 
@@ -238,7 +225,7 @@ wait_for() {  # seconds command...: retries until the command succeeds
     shift
     until "$@"; do
         ((SECONDS < deadline)) || return 1
-        kill -0 "$voxar_pid" 2>/dev/null || return 1
+        kill -0 "$app_pid" 2>/dev/null || return 1
         sleep 0.2
     done
 }
@@ -289,13 +276,13 @@ echo "e2e: one close request, one question; Cancel goes back to the song"
 wait_for "$timeout_s" has_question || fail "the second close asked nothing"
 end_status() {  # waits for the program to end; its exit status in $status
     for _ in $(seq $((timeout_s * 5))); do
-        kill -0 "$voxar_pid" 2>/dev/null || break
+        kill -0 "$app_pid" 2>/dev/null || break
         sleep 0.2
     done
-    kill -0 "$voxar_pid" 2>/dev/null && return 1
-    wait "$voxar_pid"
+    kill -0 "$app_pid" 2>/dev/null && return 1
+    wait "$app_pid"
     status=$?
-    voxar_pid=""
+    app_pid=""
 }
 xdotool windowfocus --sync "$question" key Return 2>/dev/null
 end_status || fail "answering Quit did not end the program"

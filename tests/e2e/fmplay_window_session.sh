@@ -9,25 +9,11 @@ set -uo pipefail
 
 fmplay=$(realpath "$1")
 close_window=$(realpath "$2")
-work=$(mktemp -d "${TMPDIR:-/tmp}/voxar-fmplay-e2e.XXXXXX")
 timeout_s=${E2E_TIMEOUT:-60}
 
-xvfb_pid=""
-fmplay_pid=""
-cleanup() {
-    [ -n "$fmplay_pid" ] && kill "$fmplay_pid" 2>/dev/null
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-    if [ "${keep:-0}" = 1 ]; then echo "e2e: files kept in $work"; else rm -rf "$work"; fi
-}
-trap cleanup EXIT
-fail() {
-    echo "e2e FAILED: $*"
-    [ -f "$work/fmplay.err" ] && sed 's/^/fmplay stderr: /' "$work/fmplay.err"
-    keep=1
-    exit 1
-}
-
 source "$(dirname "$0")/xvfb_display.sh"
+e2e_scratch voxar-fmplay-e2e
+app_err="$work/fmplay.err"
 start_xvfb
 
 # One track, one instrument, a note on row 0 of pattern 0; 607 bytes follow the header.
@@ -49,7 +35,7 @@ wait_for() {  # seconds command...: retries until the command succeeds while fmp
     shift
     until "$@"; do
         ((SECONDS < deadline)) || return 1
-        kill -0 "$fmplay_pid" 2>/dev/null || return 1
+        kill -0 "$app_pid" 2>/dev/null || return 1
         sleep 0.2
     done
 }
@@ -65,7 +51,7 @@ sounds() {  # a sample that is not zero has reached the audio file
 session() {  # how: "key" or "close"; then fmplay's arguments
     rm -f "$work/audio.raw"
     (cd "$work" && exec "$fmplay" "${@:2}") </dev/null >"$work/fmplay.out" 2>"$work/fmplay.err" &
-    fmplay_pid=$!
+    app_pid=$!
     wait_for "$timeout_s" has_window || fail "$1: no window opened"
     wait_for "$timeout_s" sounds || fail "$1: no sound reached the audio device"
     if [ "$1" = key ]; then
@@ -75,13 +61,13 @@ session() {  # how: "key" or "close"; then fmplay's arguments
         "$close_window" "$window" || fail "$1: cannot send the close request"
     fi
     local deadline=$((SECONDS + timeout_s))
-    while kill -0 "$fmplay_pid" 2>/dev/null; do
+    while kill -0 "$app_pid" 2>/dev/null; do
         ((SECONDS < deadline)) || fail "$1: still playing"
         sleep 0.2
     done
-    wait "$fmplay_pid"
+    wait "$app_pid"
     local status=$?
-    fmplay_pid=""
+    app_pid=""
     [ "$status" = 0 ] || fail "$1: exit status $status"
     [ -s "$work/fmplay.out" ] && fail "$1: printed $(cat "$work/fmplay.out")"
     echo "e2e: fmplay $1 ok"

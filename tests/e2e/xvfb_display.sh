@@ -1,6 +1,28 @@
-# Sourced by the end-to-end scripts: starts an X server of their own on a free display number and
-# exports DISPLAY. Needs $work (a scratch folder); sets $xvfb_pid, which the caller's clean-up
-# kills. Exits 77 (ctest's skip) when Xvfb cannot start here.
+# Sourced by the end-to-end scripts and the desktop benches: a scratch folder with its clean-up,
+# and an X server of their own on a free display number.
+#   e2e_scratch NAME   makes $work and stops $app_pid (the program under test, when set) and the
+#                      X server at exit; $work is removed then, or kept (and named) when $keep is 1
+#   fail MESSAGE       reports a failure with the program's stderr ($app_err, when set), keeps
+#                      $work and exits 1
+#   start_xvfb         starts the X server and exports DISPLAY; exits 77 (ctest's skip) when
+#                      Xvfb cannot start here
+e2e_scratch() {
+    work=$(mktemp -d "${TMPDIR:-/tmp}/$1.XXXXXX")
+    xvfb_pid="" app_pid="" app_err="" keep=0
+    trap e2e_cleanup EXIT
+}
+e2e_cleanup() {
+    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+    if [ "$keep" = 1 ]; then echo "e2e: files kept in $work"; else rm -rf "$work"; fi
+}
+fail() {
+    echo "e2e FAILED: $*"
+    [ -n "$app_err" ] && [ -f "$app_err" ] && sed "s/^/$(basename "$app_err" .err) stderr: /" "$app_err"
+    keep=1
+    exit 1
+}
+
 start_xvfb() {
     exec 3>"$work/display"
     Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
