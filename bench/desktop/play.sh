@@ -64,13 +64,7 @@ import -window "$window" "$work/playing.png" 2>/dev/null
 sleep "$seconds"
 xdotool key Escape
 sleep 2
-# The close asks first with a song present; Enter answers Quit.
-"$build/tests/e2e/close_window" "$window"
-sleep 1
-question=$(xwininfo -root -children 2>/dev/null | awk '/"voxar"/ {print $1}' | grep -v "^$window\$" | head -1)
-[ -n "$question" ] && xdotool windowfocus --sync "$question" key Return 2>/dev/null
-wait "$app_pid" || true
-app_pid=""
+close_and_quit "$build/tests/e2e/close_window"
 cp "$work/playing.png" "${PLAY_SHOT:-/dev/null}" 2>/dev/null || true
 cat "$work/figures.txt"
 awk '$1 == "frontend_retraces" {r = $2} $1 == "last_retrace_tick" {t = $2}

@@ -89,12 +89,7 @@ rss_end=$(rss_kb)
 cpu_end=$(cpu_ticks)
 wall=$(($(date +%s) - start))
 xdotool key Escape
-"$build/tests/e2e/close_window" "$window"
-sleep 1
-question=$(xwininfo -root -children 2>/dev/null | awk '/"voxar"/ {print $1}' | grep -v "^$window\$" | head -1)
-[ -n "$question" ] && xdotool windowfocus --sync "$question" key Return 2>/dev/null
-wait "$app_pid" || true
-app_pid=""
+close_and_quit "$build/tests/e2e/close_window"
 echo "rounds $round in $wall s"
 echo "rss_kb_start $rss_start rss_kb_end $rss_end"
 awk -v t="$((cpu_end - cpu_start))" -v w="$wall" -v hz="$(getconf CLK_TCK)" \

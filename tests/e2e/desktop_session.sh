@@ -220,15 +220,6 @@ start_voxar --square-pixels --scale "$scale" --figures "$work/figures.txt"
 top_level_windows() {  # ids of the top-level windows named voxar
     xwininfo -root -children 2>/dev/null | awk '/"voxar"/ {print $1}'
 }
-wait_for() {  # seconds command...: retries until the command succeeds
-    local deadline=$((SECONDS + $1))
-    shift
-    until "$@"; do
-        ((SECONDS < deadline)) || return 1
-        kill -0 "$app_pid" 2>/dev/null || return 1
-        sleep 0.2
-    done
-}
 has_window() { window=$(top_level_windows | head -1); [ -n "$window" ]; }
 wait_for "$timeout_s" has_window || fail "no window opened"
 grep -q "memory manager" "$work/voxar.out" || fail "the text-mode lines did not reach the terminal"

@@ -30,15 +30,6 @@ start_xvfb
 export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/audio.raw"
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 
-wait_for() {  # seconds command...: retries until the command succeeds while fmplay runs
-    local deadline=$((SECONDS + $1))
-    shift
-    until "$@"; do
-        ((SECONDS < deadline)) || return 1
-        kill -0 "$app_pid" 2>/dev/null || return 1
-        sleep 0.2
-    done
-}
 window=""
 has_window() {
     window=$(xwininfo -root -children 2>/dev/null | awk '/"fmplay/ {print $1}' | head -1)

@@ -4,6 +4,7 @@
 #                      X server at exit; $work is removed then, or kept (and named) when $keep is 1
 #   fail MESSAGE       reports a failure with the program's stderr ($app_err, when set), keeps
 #                      $work and exits 1
+#   wait_for S CMD...  retries CMD until it succeeds, for at most S seconds while $app_pid runs
 #   start_xvfb         starts the X server and exports DISPLAY; exits 77 (ctest's skip) when
 #                      Xvfb cannot start here
 e2e_scratch() {
@@ -21,6 +22,16 @@ fail() {
     [ -n "$app_err" ] && [ -f "$app_err" ] && sed "s/^/$(basename "$app_err" .err) stderr: /" "$app_err"
     keep=1
     exit 1
+}
+
+wait_for() {
+    local deadline=$((SECONDS + $1))
+    shift
+    until "$@"; do
+        ((SECONDS < deadline)) || return 1
+        kill -0 "$app_pid" 2>/dev/null || return 1
+        sleep 0.2
+    done
 }
 
 start_xvfb() {
@@ -53,4 +64,16 @@ wait_for_voxar_window() {
     done
     [ -n "$window" ] || { echo "no window"; exit 1; }
     sleep 4
+}
+
+# Closes voxar's $window with the close tool given and answers the question a song in memory
+# asks with Quit (Enter), then waits for voxar to end.
+close_and_quit() {
+    "$1" "$window"
+    sleep 1
+    local question
+    question=$(xwininfo -root -children 2>/dev/null | awk '/"voxar"/ {print $1}' | grep -v "^$window\$" | head -1)
+    [ -n "$question" ] && xdotool windowfocus --sync "$question" key Return 2>/dev/null
+    wait "$app_pid" || true
+    app_pid=""
 }
