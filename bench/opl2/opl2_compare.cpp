@@ -28,16 +28,21 @@ namespace {
 using voxar::oplrender::RegisterLog;
 using Clock = std::chrono::steady_clock;
 
-// The log on a fresh current chip in calls of at most `longest_call` samples between writes.
-std::vector<int16_t> render_current(const RegisterLog& log, uint64_t longest_call) {
+// The log on a fresh current chip, in whole calls between writes or one sample a call (as the
+// emulated PC calls it, up to every port access).
+template <bool kSingle>
+std::vector<int16_t> render_current(const RegisterLog& log) {
     voxar::chips::Opl2 chip;
     std::vector<int16_t> out(log.sample_count);
     uint64_t done = 0;
     const auto run_to = [&](uint64_t until) {
-        while (done < until) {
-            const uint64_t n = std::min(until - done, longest_call);
-            chip.generate(std::span(out).subspan(done, n));
-            done += n;
+        if (done >= until) return;
+        if constexpr (kSingle) {
+            for (; done < until; ++done)
+                chip.generate(std::span<int16_t>(out.data() + done, 1));
+        } else {
+            chip.generate(std::span(out).subspan(done, until - done));
+            done = until;
         }
     };
     for (const auto& w : log.writes) {
@@ -50,10 +55,10 @@ std::vector<int16_t> render_current(const RegisterLog& log, uint64_t longest_cal
 
 // The two ways of calling it, as functions of their own for callgrind's --toggle-collect.
 [[gnu::noinline]] std::vector<int16_t> render_whole_calls(const RegisterLog& log) {
-    return render_current(log, ~uint64_t{0});
+    return render_current<false>(log);
 }
 [[gnu::noinline]] std::vector<int16_t> render_single_calls(const RegisterLog& log) {
-    return render_current(log, 1);
+    return render_current<true>(log);
 }
 
 template <typename F>

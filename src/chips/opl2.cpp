@@ -656,10 +656,12 @@ const Opl2State& Opl2::state() const {
 
 void Opl2::settle() const {
     if (!ahead_.active) return;
+    count_served();
     ahead_.active = false;
-    const size_t done = ahead_.served;
+    const size_t done = ahead_.served, length = ahead_.length;
+    ahead_.length = ahead_.served = ahead_.counted = 0;
     if (done == 0) return;
-    if (done == ahead_.length) {
+    if (done == length) {
         state_ = ahead_.state;
     } else {
         // Part way: the samples handed out again from where they began (a block is exact
@@ -679,7 +681,7 @@ void Opl2::settle() const {
 }
 
 void Opl2::reset() {
-    ahead_.active = false;
+    ahead_ = RunAhead{};
     since_write_ = last_quiet_ = 0;
     Opl2State& now = state_;
     now = Opl2State{};
@@ -788,21 +790,11 @@ uint8_t Opl2::read_status() const {
     return status;
 }
 
-void Opl2::generate(std::span<int16_t> out) {
-    // The emulated PC's common call: one sample, from a block run ahead. Handed out here, with
-    // none of the rest's set-up.
-    if (out.size() == 1 && ahead_.active && ahead_.served < ahead_.length) {
-        out[0] = ahead_.output[ahead_.served++];
-        ++since_write_;
-        return;
-    }
-    generate_from_here(out);
-}
-
 void Opl2::generate_from_here(std::span<int16_t> out) {
     // Each sample is the sum latched in the sample before (the die's latency: its DAC word
     // completes a sample after the latch); running the sample from the write point latches the
     // next one on the way.
+    count_served();
     const Tables& tab = tables();
     SteadyPlan& plan = steady_plan_.plan();
     bool& plan_valid = steady_plan_.valid;
@@ -814,6 +806,7 @@ void Opl2::generate_from_here(std::span<int16_t> out) {
         if (ahead_.active) {
             if (ahead_.served < ahead_.length) {
                 out[k++] = ahead_.output[ahead_.served++];
+                ahead_.counted = ahead_.served;  // counted with the call's samples
                 continue;
             }
             settle();  // all handed out: the run ahead is the chip
@@ -873,7 +866,7 @@ void Opl2::generate_from_here(std::span<int16_t> out) {
             ahead_.output[0] = out[k];
             dac_samples(ahead_.latched.data(), ahead_.output.data() + 1, ahead_.length - 1);
             ahead_.active = true;
-            ahead_.served = 1;  // this sample
+            ahead_.served = ahead_.counted = 1;  // this sample
             ++k;
             continue;
         }

@@ -140,7 +140,15 @@ class Opl2 {
     void reset();                            // same as a fresh chip
     void write(uint8_t reg, uint8_t value);  // register write (the PC holds the address latch)
     uint8_t read_status() const;             // the 388h status byte
-    void generate(std::span<int16_t> out);   // the next out.size() native samples
+    // The next out.size() native samples. The emulated PC's common call, one sample from a
+    // block run ahead, is handed out inline, with none of the rest's set-up.
+    void generate(std::span<int16_t> out) {
+        if (out.size() == 1 && ahead_.served < ahead_.length) [[likely]] {
+            out[0] = ahead_.output[ahead_.served++];
+            return;
+        }
+        generate_from_here(out);
+    }
     // The next `samples` samples for the status byte alone: the sample counter and both timers
     // step exactly as generate steps them, the slots stand still and nothing is output. For a
     // chip whose sound nobody takes; generate must not follow on the same chip.
@@ -155,6 +163,10 @@ class Opl2 {
   private:
     static int16_t dac_output(int32_t sum);
     void settle() const;
+    void count_served() const {
+        since_write_ += ahead_.served - ahead_.counted;
+        ahead_.counted = ahead_.served;
+    }
     [[gnu::noinline]] void generate_from_here(std::span<int16_t> out);
 
     // The chip at the point where the next host write lands (slot cycle 5). Each sample hands
@@ -168,13 +180,16 @@ class Opl2 {
     // next write, which first brings the chip to the sample it was written before (settle).
     struct RunAhead {
         bool active = false;
-        size_t length = 0, served = 0;
+        size_t length = 0, served = 0;  // both 0 while not active
+        size_t counted = 0;             // the samples served that since_write_ holds
         Opl2State state;  // after `length` samples
         std::array<int32_t, kLongestBlock> latched{};
         std::array<int16_t, kLongestBlock> output{};  // the samples handed out, one a call
     };
     mutable RunAhead ahead_;
-    uint64_t since_write_ = 0;  // samples since the last write
+    // Samples since the last write, but for those served from the run ahead since it last
+    // counted them (count_served): the inline call leaves them uncounted.
+    mutable uint64_t since_write_ = 0;
     uint64_t last_quiet_ = 0;   // the last stretch without writes of a few samples or more
 
     // What the steady samples read from the registers (opl2_steady.h): made at the first steady
