@@ -182,7 +182,7 @@ class Opl2 {
         bool active = false;
         size_t length = 0, served = 0;  // both 0 while not active
         size_t counted = 0;             // the samples served that since_write_ holds
-        Opl2State state;  // after `length` samples
+        Opl2State state;                // after `length` samples
         std::array<int32_t, kLongestBlock> latched{};
         std::array<int16_t, kLongestBlock> output{};  // the samples handed out, one a call
     };
@@ -190,7 +190,7 @@ class Opl2 {
     // Samples since the last write, but for those served from the run ahead since it last
     // counted them (count_served): the inline call leaves them uncounted.
     mutable uint64_t since_write_ = 0;
-    uint64_t last_quiet_ = 0;   // the last stretch without writes of a few samples or more
+    uint64_t last_quiet_ = 0;  // the last stretch without writes of a few samples or more
 
     // What the steady samples read from the registers (opl2_steady.h): made at the first steady
     // sample after a write and kept until the next one. Being worked out from the registers, it
