@@ -10,6 +10,10 @@ namespace voxar::chips::opl2 {
 
 namespace {
 
+// The most playing channels a stretch outside rhythm mode runs on the narrow path with: beyond
+// them the lanes cost less.
+constexpr int kNarrowMost = 4;
+
 // The once-per-sample counters through the stretch: each frame's inputs, and the counters of
 // `s` moved on as n samples leave them. What the events latch from the phases (the hi-hat and
 // cymbal bits) is set by the lanes, which own those phases. The LFSR jumps over the stretch at
@@ -41,6 +45,7 @@ void gather_frames(Opl2State& s, SteadyPlan& p, const Tables& tab, size_t n, Fra
         }
     };
     clock_rows();
+    uint64_t any_keys = 0;
     // The envelope clock: slot cycle 0 latches it after the counter moved, and the bit-serial
     // counter moves every second sample. The frames go by pairs, one with the sub-counter clear
     // (which latches the counter into new rows) and one with it set (which moves the counter).
@@ -50,6 +55,7 @@ void gather_frames(Opl2State& s, SteadyPlan& p, const Tables& tab, size_t n, Fra
         eg_timer &= 0x3ffff;
         f.steps[i] = steps[1];
         f.step_keys[i] = step_keys[1];
+        any_keys |= step_keys[1];
     };
     const auto clear_frame = [&](size_t i) {
         eg_low = eg_timer & 3;
@@ -63,9 +69,11 @@ void gather_frames(Opl2State& s, SteadyPlan& p, const Tables& tab, size_t n, Fra
         }
         f.steps[i] = steps[0];
         f.step_keys[i] = step_keys[0];
+        any_keys |= step_keys[0];
     };
     f.steps[0] = steps[subcnt];
     f.step_keys[0] = step_keys[subcnt];
+    any_keys = step_keys[subcnt];
     size_t at = 0;  // the frame last filled in
     if (!subcnt && n > 0) set_frame(++at);
     for (; at + 2 <= n; at += 2) {
@@ -73,6 +81,7 @@ void gather_frames(Opl2State& s, SteadyPlan& p, const Tables& tab, size_t n, Fra
         set_frame(at + 2);
     }
     if (at < n) clear_frame(++at);
+    f.any_step_keys = any_keys;
     subcnt = subcnt != ((n & 1) != 0);
     // The sample counter, tremolo and vibrato position from one frame to the next: slot cycle
     // 17 notes the tremolo's step (due every 64 samples), the end of cycle 17 moves the counter
@@ -82,6 +91,7 @@ void gather_frames(Opl2State& s, SteadyPlan& p, const Tables& tab, size_t n, Fra
     // latch that stands and the next step nothing moves but the counter.
     auto tremolo = static_cast<int16_t>(trem_out >> tremolo_shift);
     f.tremolo[0] = tremolo;
+    f.tremolo_move_count = 0;
     for (size_t i = 0; i < n;) {
         trem_step = (lfo & 63) == 63;
         if (lfo == 1023) [[unlikely]] {
@@ -92,7 +102,10 @@ void gather_frames(Opl2State& s, SteadyPlan& p, const Tables& tab, size_t n, Fra
         lfo = (lfo + 1) & 1023;
         if ((trem_value & 0x7f) != trem_out) {
             trem_out = trem_value & 0x7f;
-            tremolo = static_cast<int16_t>(trem_out >> tremolo_shift);
+            const auto moved = static_cast<int16_t>(trem_out >> tremolo_shift);
+            if (moved != tremolo)  // a step every 64 samples: at most 3 in 129 frames
+                f.tremolo_moves[f.tremolo_move_count++] = static_cast<uint8_t>(i + 1);
+            tremolo = moved;
             const bool limit = trem_out == 0 || (trem_out & 105) == 105;
             if (limit && !trem_limit) trem_down = !trem_down;
             trem_limit = limit;
@@ -148,7 +161,11 @@ void run_steady_block(Opl2State& s, SteadyPlan& plan, const Tables& tab, int32_t
     Frames frames;
     gather_frames(s, plan, tab, n, frames);
     PipeBits pipe;
-    run_lanes(s, plan, tab, frames, n, sums.data(), pipe);
+    const uint32_t idle = plan.rhythm ? 0 : idle_channels(s, plan);
+    if (!plan.rhythm && std::popcount(~idle & 0x1ffu) <= kNarrowMost)
+        run_narrow(s, plan, tab, frames, n, idle, sums.data(), pipe);
+    else
+        run_lanes(s, plan, tab, frames, n, sums.data(), pipe);
     for (size_t i = 0; i < n; ++i)
         latched[i] = sums[i] & 0x3ffff;
     s.accumulator = sums[n] & 0x3ffff;

@@ -1,0 +1,445 @@
+// The OPL2's steady samples with few channels playing: only the playing channels' slots run,
+// scalar, channel after channel through all the frames of a stretch, each channel's modulator
+// and carrier chain (envelopes, phases, feedback history, the table lookups) held in locals.
+// The idle channels (both slots released to the bottom, key off) stay so until a write: they
+// are carried over the stretch in closed form at its end. The arithmetic is that of the slot
+// cycles (see opl2_lanes.cpp for the frame layout); only the order differs.
+#include <algorithm>
+#include <array>
+#include <bit>
+
+#include "chips/opl2_block.h"
+#include "chips/opl2_operator.h"
+
+namespace voxar::chips::opl2 {
+
+namespace {
+
+constexpr std::array<size_t, kChannels> kModulatorSlot = {0, 1, 2, 6, 7, 8, 12, 13, 14};
+
+// The waveform tables without the pipe's gate and sign bits (15 and 14): the index of the
+// output table straight away.
+struct BareWaves {
+    std::array<std::array<uint16_t, 1024>, 4> wave{};
+};
+
+const BareWaves& bare_waves(const Tables& tab) {
+    static const BareWaves bare = [&tab] {
+        BareWaves b;
+        for (size_t w = 0; w < 4; ++w)
+            for (size_t x = 0; x < 1024; ++x)
+                b.wave[w][x] = static_cast<uint16_t>(tab.wave[w][x] & 0x3fff);
+        return b;
+    }();
+    return bare;
+}
+
+// One slot through the stretch: what it reads of the plan and what moves.
+struct Op {
+    uint32_t phase = 0;  // 19 bits where stored; run on unmasked in the frames
+    int state = kRelease, level = 0x1ff;
+    std::array<uint8_t, 4> rate_key{};
+    int ksl_tl = 0, am = 0, sustain = 0;  // am -1 where the tremolo applies
+    bool keyon = false, attack_max = false;
+    uint32_t inc_before = 0, inc_after = 0;  // the phase step before the vibrato step and from it
+    const uint16_t* wave = nullptr;          // with the pipe bits
+    const uint16_t* bare = nullptr;          // without
+};
+
+Op load_op(const Opl2State& s, const SteadyPlan& p, const Tables& tab, const BareWaves& bare,
+           const Frames& f, size_t j) {
+    Op x;
+    x.phase = s.phase[j];
+    x.state = s.eg_state[j];
+    x.level = s.eg_level[j];
+    x.rate_key = p.rate_key[j];
+    x.ksl_tl = p.ksl_tl_lanes[j / 8][j % 8];
+    x.am = p.am_lanes[j / 8][j % 8] ? -1 : 0;
+    x.sustain = p.sustain_lanes[j / 8][j % 8];
+    x.keyon = p.keyon[j] != 0;
+    x.attack_max = p.attack_max[j] != 0;
+    x.inc_before = f.increment[j];
+    x.inc_after = f.increment_after[j];
+    x.wave = p.wave[j];
+    x.bare = bare.wave[static_cast<size_t>(p.wave[j] - tab.wave[0].data()) / 1024].data();
+    return x;
+}
+
+void store_op(const Op& x, Opl2State& s, size_t j) {
+    s.phase[j] = x.phase & 0x7ffff;
+    s.eg_state[j] = static_cast<uint8_t>(x.state);
+    s.eg_level[j] = static_cast<uint16_t>(x.level);
+}
+
+// The output attenuation: level plus KSL, TL and tremolo, held at the bottom past 9 bits.
+int attenuation(const Op& x, int16_t tremolo) {
+    const int base = x.ksl_tl + (tremolo & x.am);
+    const int total = x.level + (base & 0x1ff);
+    return ((base | total) & 0x200) ? 0x1ff : total;
+}
+
+struct EnvelopeStep {
+    int att;
+    bool mute, edge;  // edge: an attack begun from release (the phase restarts)
+};
+
+// The envelope step of a frame by the whole rule (that of steady_envelopes).
+EnvelopeStep envelope(Op& x, const uint8_t* steps, int16_t tremolo) {
+    const int att = attenuation(x, tremolo);
+    if (x.state == kAttack || (x.keyon && x.state == kRelease)) {
+        const AttackStep a =
+            steady_attack_step(x.state, x.level, x.keyon, x.attack_max, steps[x.rate_key[kAttack]]);
+        x.state = a.state;
+        x.level = a.level;
+        return {att, a.mute, a.key_on_edge};
+    }
+    const bool silent = x.level >= 0x1f8;
+    const bool hold = x.state == kDecay && (x.level >> 4) == x.sustain;
+    const int mask = steps[x.rate_key[static_cast<size_t>(x.state)]];
+    x.level = silent ? 0x1ff : x.level + (hold ? 0 : mask);
+    x.state = x.keyon ? (hold ? static_cast<int>(kSustain) : x.state) : static_cast<int>(kRelease);
+    return {att, silent, false};
+}
+
+// Whether the envelope moves only by its rate key's step masks: not in attack nor keyed on from
+// release, no state change due (a key let go, a decay at its sustain level), and where silent
+// at the bottom, where it stands.
+bool settled(const Op& x) {
+    if (x.state == kAttack || (x.keyon && x.state == kRelease)) return false;
+    const bool hold = x.state == kDecay && (x.level >> 4) == x.sustain;
+    if (x.keyon ? hold : x.state != kRelease) return false;
+    return x.level < 0x1f8 || x.level == 0x1ff;
+}
+
+// The phase of a slot before its step in frame i, stepping from frame a on without a restart
+// (the vibrato position moves at frame vs).
+uint32_t phase_at(const Op& x, size_t a, size_t i, size_t vs) {
+    const size_t split = std::min(i, vs);
+    const auto before = static_cast<uint32_t>(split > a ? split - a : 0);
+    const auto after = static_cast<uint32_t>(i - a) - before;
+    return x.phase + before * x.inc_before + after * x.inc_after;
+}
+
+// One channel: its two slots, its modulator's feedback and what its outputs go to.
+struct Chain {
+    Op mod, car;
+    int32_t last = 0, prev = 0;        // feedback history, sign-extended
+    int32_t mult = 0, first_mult = 0;  // 2^(7 + level), 0 for none; frame 0's from the pipe
+    int32_t modulation_mask = 0;       // 1023 (FM), or 0 (additive)
+    int32_t mod_sum_mask = 0;          // -1 where the modulator counts in the sum
+};
+
+// What the pipe registers and the other stages take from a channel's last frames.
+struct Notes {
+    uint32_t mod_entry = 0, car_entry = 0;  // table entries with the pipe bits
+    bool mod_mute = true, car_mute = true;
+    int car_att = 0x1ff;
+    uint32_t car_input = 0;  // the carrier's phase input plus modulation
+    uint32_t mod_in = 0;     // the modulator's phase input (the hi-hat bits)
+    int32_t modulation = 0;  // the modulator's output as the carrier takes it
+    int car_state_before = kRelease, car_level_before = 0x1ff;
+};
+
+// Frame i of a channel by the whole rule: the modulator where `mod_runs` (its output into
+// `mod_sum`), the carrier where `car_runs` (into `car_sum` where `car_counts`; the modulation of
+// the previous run where the modulator does not run).
+void whole_frame(Chain& c, const Frames& f, size_t i, bool mod_runs, bool car_runs, bool car_counts,
+                 int32_t modulation, int32_t* mod_sum, int32_t* car_sum, const int16_t* output,
+                 Notes& notes) {
+    const bool after = i >= f.vibrato_step;
+    if (mod_runs) {
+        const EnvelopeStep e = envelope(c.mod, f.steps[i], f.tremolo[i]);
+        const uint32_t in = (c.mod.phase >> 9) & 1023;
+        c.mod.phase = (e.edge ? 0 : c.mod.phase) + (after ? c.mod.inc_after : c.mod.inc_before);
+        const int32_t mult = i == 0 ? c.first_mult : c.mult;
+        const auto fb = static_cast<uint32_t>(((c.last + c.prev) * mult) >> 16);
+        const uint32_t entry = c.mod.wave[(in + fb) & 1023];
+        const int32_t v = output[(entry & 0x3fff) + (static_cast<uint32_t>(e.att) << 3)];
+        c.prev = c.last;
+        c.last = v;
+        if (!e.mute) *mod_sum += v & c.mod_sum_mask;
+        modulation = v & c.modulation_mask;
+        notes.mod_entry = entry;
+        notes.mod_mute = e.mute;
+        notes.mod_in = in;
+        notes.modulation = modulation;
+    }
+    if (car_runs) {
+        notes.car_state_before = c.car.state;
+        notes.car_level_before = c.car.level;
+        const EnvelopeStep e = envelope(c.car, f.steps[i], f.tremolo[i]);
+        const uint32_t in = (c.car.phase >> 9) & 1023;
+        c.car.phase = (e.edge ? 0 : c.car.phase) + (after ? c.car.inc_after : c.car.inc_before);
+        const uint32_t input = in + static_cast<uint32_t>(modulation);
+        const uint32_t entry = c.car.wave[input & 1023];
+        if (car_counts && !e.mute)
+            *car_sum += output[(entry & 0x3fff) + (static_cast<uint32_t>(e.att) << 3)];
+        notes.car_entry = entry;
+        notes.car_mute = e.mute;
+        notes.car_att = e.att;
+        notes.car_input = input;
+    }
+}
+
+// The frames from i up to `end` (exclusive) in which neither slot's envelope moves but by a
+// plain step after the frame: attenuations, mutes and phase steps stand. Stops after a frame
+// whose step keys include `keys` (one of the slots steps there). Returns the frame after the
+// last one run. `mod_sums` and `car_sums` are the sums the slots' outputs of frame 0 count in.
+template <bool kModulated, bool kFeedback, bool kSteps>
+size_t plain_frames(Chain& c, const Frames& f, size_t i, size_t end, const int16_t* mod_out,
+                    const int16_t* car_out, uint32_t inc_mod, uint32_t inc_car,
+                    int32_t mod_sum_mask, int32_t car_sum_mask, uint64_t keys, int32_t* mod_sums,
+                    int32_t* car_sums) {
+    uint32_t pm = c.mod.phase, pc = c.car.phase;
+    int32_t last = c.last, prev = c.prev;
+    const int32_t mult = c.mult;
+    const uint16_t* mod_wave = c.mod.bare;
+    const uint16_t* car_wave = c.car.bare;
+    while (i < end) {
+        const auto fb = kFeedback ? static_cast<uint32_t>(((last + prev) * mult) >> 16) : 0u;
+        const int32_t v = mod_out[mod_wave[((pm >> 9) + fb) & 1023]];
+        prev = last;
+        last = v;
+        pm += inc_mod;
+        const uint32_t modulation = kModulated ? static_cast<uint32_t>(v) : 0u;
+        const int32_t vc = car_out[car_wave[((pc >> 9) + modulation) & 1023]];
+        pc += inc_car;
+        if (!kModulated) mod_sums[i] += v & mod_sum_mask;
+        car_sums[i] += vc & car_sum_mask;
+        const bool stepped = kSteps && (f.step_keys[i] & keys) != 0;
+        ++i;
+        if (stepped) break;
+    }
+    c.mod.phase = pm;
+    c.car.phase = pc;
+    c.last = last;
+    c.prev = prev;
+    return i;
+}
+
+using PlainFrames = size_t (*)(Chain&, const Frames&, size_t, size_t, const int16_t*,
+                               const int16_t*, uint32_t, uint32_t, int32_t, int32_t, uint64_t,
+                               int32_t*, int32_t*);
+
+PlainFrames plain_frames_for(bool modulated, bool feedback, bool steps) {
+    static constexpr PlainFrames kAll[8] = {
+        plain_frames<false, false, false>, plain_frames<false, false, true>,
+        plain_frames<false, true, false>,  plain_frames<false, true, true>,
+        plain_frames<true, false, false>,  plain_frames<true, false, true>,
+        plain_frames<true, true, false>,   plain_frames<true, true, true>};
+    return kAll[(modulated ? 4 : 0) | (feedback ? 2 : 0) | (steps ? 1 : 0)];
+}
+
+// The frames where a segment of plain frames must end: the tremolo moves (for a channel with a
+// slot it reaches) or the vibrato position steps (for one whose phase steps it changes).
+struct Cuts {
+    std::array<size_t, 8> at{};
+    size_t count = 0;
+};
+
+Cuts cuts_of(const Chain& c, const Frames& f, size_t n) {
+    Cuts cuts;
+    if (c.mod.am || c.car.am)
+        for (size_t k = 0; k < f.tremolo_move_count; ++k)
+            cuts.at[cuts.count++] = f.tremolo_moves[k];
+    if (f.vibrato_step <= n &&
+        (c.mod.inc_before != c.mod.inc_after || c.car.inc_before != c.car.inc_after)) {
+        size_t k = cuts.count++;
+        for (; k > 0 && cuts.at[k - 1] > f.vibrato_step; --k)
+            cuts.at[k] = cuts.at[k - 1];
+        cuts.at[k] = f.vibrato_step;
+    }
+    return cuts;
+}
+
+// Frames [i, end) of a channel in which both slots run and count (the middle frames): plain
+// frames where both envelopes are settled, the whole rule elsewhere. `car_sums` is where the
+// carrier's output of frame 0 counts (slots 15-17 count in the next frame's sum).
+void middle_frames(Chain& c, const Frames& f, size_t i, size_t end, const Cuts& cuts,
+                   const int16_t* output, int32_t* sums, int32_t* car_sums) {
+    size_t cut = 0;
+    Notes ignored;
+    while (i < end) {
+        while (cut < cuts.count && cuts.at[cut] <= i)
+            ++cut;
+        if (!settled(c.mod) || !settled(c.car)) {
+            whole_frame(c, f, i, true, true, true, 0, &sums[i], &car_sums[i], output, ignored);
+            ++i;
+            continue;
+        }
+        // Up to the next cut, both envelopes stand but for plain steps.
+        const size_t stop = cut < cuts.count ? std::min(end, cuts.at[cut]) : end;
+        const int16_t tremolo = f.tremolo[i];
+        const bool after = i >= f.vibrato_step;
+        const bool mod_moves = c.mod.level < 0x1f8, car_moves = c.car.level < 0x1f8;
+        uint64_t keys = 0;
+        const size_t mod_key = c.mod.rate_key[static_cast<size_t>(c.mod.state)];
+        const size_t car_key = c.car.rate_key[static_cast<size_t>(c.car.state)];
+        if (mod_moves && mod_key < kNoRateKey) keys |= uint64_t{1} << mod_key;
+        if (car_moves && car_key < kNoRateKey) keys |= uint64_t{1} << car_key;
+        const int32_t mod_sum_mask = mod_moves ? c.mod_sum_mask : 0;
+        const int32_t car_sum_mask = car_moves ? -1 : 0;
+        const PlainFrames run =
+            plain_frames_for(c.modulation_mask != 0, c.mult != 0, (keys & f.any_step_keys) != 0);
+        const size_t next = run(c, f, i, stop, output + (attenuation(c.mod, tremolo) << 3),
+                                output + (attenuation(c.car, tremolo) << 3),
+                                after ? c.mod.inc_after : c.mod.inc_before,
+                                after ? c.car.inc_after : c.car.inc_before, mod_sum_mask,
+                                car_sum_mask, keys, sums, car_sums);
+        // The plain step of the last frame run, where one of the slots' keys steps.
+        const uint8_t* steps = f.steps[next - 1];
+        if (mod_moves) c.mod.level += steps[mod_key];
+        if (car_moves) c.car.level += steps[car_key];
+        i = next;
+    }
+}
+
+// An idle channel carried over its frames: the modulator's frames a..b, its carrier's ca..cb.
+// The modulator's output is the sign of the waveform at its phase input (the attenuation shifts
+// the whole magnitude out), and the history matters only in a frame where that sign differs
+// from the one a step before (see idle_modulator in opl2_lanes.cpp): the chain runs from the
+// last two frames in a row that do not read it. Notes what the last frames leave.
+void idle_channel(Chain& c, const Frames& f, size_t a, size_t b, size_t ca, size_t cb,
+                  Notes& notes) {
+    const size_t vs = f.vibrato_step;
+    const uint16_t* wave = c.mod.wave;
+    const auto mult_at = [&c](size_t i) { return i == 0 ? c.first_mult : c.mult; };
+    const auto input = [&](size_t i) { return (phase_at(c.mod, a, i, vs) >> 9) & 1023; };
+    const auto free = [&](size_t i) {
+        const uint32_t x = input(i);
+        return mult_at(i) == 0 || ((wave[x] ^ wave[(x + 1023) & 1023]) >> 15) == 0;
+    };
+    size_t from = a;
+    bool later_free = free(b);
+    for (size_t j = b; j > a; --j) {
+        const bool here_free = free(j - 1);
+        if (here_free && later_free) {
+            from = j - 1;
+            break;
+        }
+        later_free = here_free;
+    }
+    int32_t last = c.last, prev = c.prev;
+    uint32_t e = 0;
+    for (size_t i = from; i <= b; ++i) {
+        const auto fb = static_cast<uint32_t>(((last + prev) * mult_at(i)) >> 16);
+        e = wave[(input(i) + fb) & 1023];
+        prev = last;
+        last = -static_cast<int32_t>(e >> 15);
+    }
+    c.last = last;
+    c.prev = prev;
+    notes.mod_entry = e;
+    notes.mod_mute = true;
+    notes.mod_in = input(b);
+    notes.modulation = last & c.modulation_mask;
+    // The carrier's entry in its last frame, for the pipe.
+    notes.car_input =
+        ((phase_at(c.car, ca, cb, vs) >> 9) & 1023) + static_cast<uint32_t>(notes.modulation);
+    notes.car_entry = c.car.wave[notes.car_input & 1023];
+    notes.car_mute = true;
+    notes.car_att = attenuation(c.car, f.tremolo[cb]);
+    notes.car_state_before = c.car.state;
+    notes.car_level_before = c.car.level;
+    c.mod.phase = phase_at(c.mod, a, b + 1, vs);
+    c.car.phase = phase_at(c.car, ca, cb + 1, vs);
+}
+
+}  // namespace
+
+uint32_t idle_channels(const Opl2State& s, const SteadyPlan& p) {
+    uint32_t idle = 0;
+    for (size_t k = 0; k < kChannels; ++k) {
+        const size_t j = kModulatorSlot[k];
+        bool down = true;
+        for (const size_t slot : {j, j + 3})
+            down &= !p.keyon[slot] && s.eg_state[slot] == kRelease && s.eg_level[slot] == 0x1ff;
+        idle |= (down ? 1u : 0u) << k;
+    }
+    return idle;
+}
+
+void run_narrow(Opl2State& s, const SteadyPlan& p, const Tables& tab, const Frames& f, size_t n,
+                uint32_t idle, int32_t* sums, PipeBits& pipe) {
+    const BareWaves& bare = bare_waves(tab);
+    const int16_t* output = tab.output.data();
+    std::array<Notes, kChannels> notes;
+    for (size_t k = 0; k < kChannels; ++k) {
+        const size_t j = kModulatorSlot[k];
+        Chain c;
+        c.mod = load_op(s, p, tab, bare, f, j);
+        c.car = load_op(s, p, tab, bare, f, j + 3);
+        c.last = sign_extend13(s.fb_last[k]);
+        c.prev = sign_extend13(s.fb_prev[k]);
+        const uint32_t level = p.feedback[k];
+        const uint32_t first = k == 3 ? s.fb_pipe[1] : k == 4 ? s.fb_pipe[0] : level;
+        c.mult = level ? 1 << (7 + level) : 0;
+        c.first_mult = first ? 1 << (7 + first) : 0;
+        c.modulation_mask = p.connect[k] ? 0 : 1023;
+        c.mod_sum_mask = p.connect[k] ? -1 : 0;
+        Notes& note = notes[k];
+        // Slots 0-4 run frames 1..n, 5-17 frames 0..n-1; carriers 3 and 4 of frame n only up to
+        // the pipe, slots 15-17 count in the next frame's sum.
+        if ((idle >> k) & 1) {
+            if (k < 2)
+                idle_channel(c, f, 1, n, 1, n, note);
+            else if (k == 2)
+                idle_channel(c, f, 1, n, 0, n - 1, note);
+            else
+                idle_channel(c, f, 0, n - 1, 0, n - 1, note);
+        } else if (k < 2) {
+            const Cuts cuts = cuts_of(c, f, n);
+            middle_frames(c, f, 1, n, cuts, output, sums, sums);
+            whole_frame(c, f, n, true, true, false, 0, &sums[n], nullptr, output, note);
+        } else if (k == 2) {
+            whole_frame(c, f, 0, false, true, true, s.op_mod, nullptr, &sums[0], output, note);
+            const Cuts cuts = cuts_of(c, f, n);
+            middle_frames(c, f, 1, n, cuts, output, sums, sums);
+            whole_frame(c, f, n, true, false, false, 0, &sums[n], nullptr, output, note);
+        } else {
+            int32_t* car_sums = k >= 6 ? sums + 1 : sums;
+            whole_frame(c, f, 0, true, true, true, 0, &sums[0], &car_sums[0], output, note);
+            if (n > 1) {
+                const Cuts cuts = cuts_of(c, f, n);
+                middle_frames(c, f, 1, n - 1, cuts, output, sums, car_sums);
+                whole_frame(c, f, n - 1, true, true, true, 0, &sums[n - 1], &car_sums[n - 1],
+                            output, note);
+            }
+        }
+        store_op(c.mod, s, j);
+        store_op(c.car, s, j + 3);
+        s.fb_last[k] = static_cast<uint16_t>(c.last & 0x1fff);
+        s.fb_prev[k] = static_cast<uint16_t>(c.prev & 0x1fff);
+    }
+    // Kept for a BDh or 08h write to run slot 4's last cycle again.
+    s.slot4_eg_state = static_cast<uint8_t>(notes[1].car_state_before);
+    s.slot4_eg_level = static_cast<uint16_t>(notes[1].car_level_before);
+    s.op_mod = static_cast<uint16_t>(notes[2].modulation);
+    // Outside rhythm mode the hi-hat bits come from slot 13's phase input of the last frame.
+    s.hh_bits = hi_hat_bits(notes[7].mod_in << 9);
+
+    // What the pipe registers keep: slots 15-17 of frame n-1, slots 0-4 of frame n.
+    const auto note = [&pipe](int j, uint32_t entry, bool muted) {
+        const int bit = pipe_bit(j);
+        pipe.gate_sign |= (entry >> 14) << (2 * bit);
+        pipe.mute |= (muted ? 1u : 0u) << bit;
+    };
+    note(15, notes[6].car_entry, notes[6].car_mute);
+    note(16, notes[7].car_entry, notes[7].car_mute);
+    note(17, notes[8].car_entry, notes[8].car_mute);
+    note(0, notes[0].mod_entry, notes[0].mod_mute);
+    note(1, notes[1].mod_entry, notes[1].mod_mute);
+    note(2, notes[2].mod_entry, notes[2].mod_mute);
+    note(3, notes[0].car_entry, notes[0].car_mute);
+    note(4, notes[1].car_entry, notes[1].car_mute);
+    // Slot 3's exponent stage, slot 4's log-sine stage and attenuation.
+    uint32_t a =
+        log_sine_stage(tab, notes[0].car_input) + (static_cast<uint32_t>(notes[0].car_att) << 3);
+    if (a & 4096) a = 4095;
+    s.op_exp = tab.exponent[a & 255];
+    s.op_shift = static_cast<uint8_t>((a >> 8) & 15);
+    s.op_logsin = log_sine_stage(tab, notes[1].car_input);
+    s.eg_out = static_cast<uint16_t>(notes[1].car_att);
+}
+
+}  // namespace voxar::chips::opl2
