@@ -10,9 +10,10 @@ namespace voxar::chips::opl2 {
 
 namespace {
 
-// The most playing channels a stretch outside rhythm mode runs on the narrow path with: beyond
-// them the lanes cost less.
-constexpr int kNarrowMost = 4;
+// The most playing channels a stretch outside rhythm mode runs on the narrow path with. It
+// takes fewer instructions than the lanes at any count; in time the lanes' independent channels
+// catch up from about seven (one channel's feedback chain after another waits on its loads).
+constexpr int kNarrowMost = 6;
 
 // The once-per-sample counters through the stretch: each frame's inputs, and the counters of
 // `s` moved on as n samples leave them. What the events latch from the phases (the hi-hat and

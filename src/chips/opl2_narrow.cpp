@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <utility>
 
 #include "chips/opl2_block.h"
 #include "chips/opl2_operator.h"
@@ -111,15 +112,6 @@ bool settled(const Op& x) {
     return x.level < 0x1f8 || x.level == 0x1ff;
 }
 
-// The phase of a slot before its step in frame i, stepping from frame a on without a restart
-// (the vibrato position moves at frame vs).
-uint32_t phase_at(const Op& x, size_t a, size_t i, size_t vs) {
-    const size_t split = std::min(i, vs);
-    const auto before = static_cast<uint32_t>(split > a ? split - a : 0);
-    const auto after = static_cast<uint32_t>(i - a) - before;
-    return x.phase + before * x.inc_before + after * x.inc_after;
-}
-
 // One channel: its two slots, its modulator's feedback and what its outputs go to.
 struct Chain {
     Op mod, car;
@@ -184,31 +176,48 @@ void whole_frame(Chain& c, const Frames& f, size_t i, bool mod_runs, bool car_ru
 // The frames from i up to `end` (exclusive) in which neither slot's envelope moves but by a
 // plain step after the frame: attenuations, mutes and phase steps stand. Stops after a frame
 // whose step keys include `keys` (one of the slots steps there). Returns the frame after the
-// last one run. `mod_sums` and `car_sums` are the sums the slots' outputs of frame 0 count in.
-template <bool kModulated, bool kFeedback, bool kSteps>
+// last one run. `mod_sums` and `car_sums` are the sums the slots' outputs of frame 0 count in;
+// a carrier that does not sound (kCarSounds false) adds its output masked off.
+template <bool kModulated, bool kFeedback, bool kSteps, bool kCarSounds>
 size_t plain_frames(Chain& c, const Frames& f, size_t i, size_t end, const int16_t* mod_out,
                     const int16_t* car_out, uint32_t inc_mod, uint32_t inc_car,
-                    int32_t mod_sum_mask, int32_t car_sum_mask, uint64_t keys, int32_t* mod_sums,
-                    int32_t* car_sums) {
+                    int32_t mod_sum_mask, uint64_t keys, int32_t* mod_sums, int32_t* car_sums) {
     uint32_t pm = c.mod.phase, pc = c.car.phase;
     int32_t last = c.last, prev = c.prev;
     const int32_t mult = c.mult;
     const uint16_t* mod_wave = c.mod.bare;
     const uint16_t* car_wave = c.car.bare;
-    while (i < end) {
-        const auto fb = kFeedback ? static_cast<uint32_t>(((last + prev) * mult) >> 16) : 0u;
+    // One frame; `older` is the output two frames back, which becomes this frame's.
+    const auto frame = [&](size_t at, int32_t newer, int32_t& older) {
+        const auto fb = kFeedback ? static_cast<uint32_t>(((newer + older) * mult) >> 16) : 0u;
         const int32_t v = mod_out[mod_wave[((pm >> 9) + fb) & 1023]];
-        prev = last;
-        last = v;
+        older = v;
         pm += inc_mod;
         const uint32_t modulation = kModulated ? static_cast<uint32_t>(v) : 0u;
         const int32_t vc = car_out[car_wave[((pc >> 9) + modulation) & 1023]];
         pc += inc_car;
-        if (!kModulated) mod_sums[i] += v & mod_sum_mask;
-        car_sums[i] += vc & car_sum_mask;
-        const bool stepped = kSteps && (f.step_keys[i] & keys) != 0;
-        ++i;
-        if (stepped) break;
+        if (!kModulated) mod_sums[at] += v & mod_sum_mask;
+        car_sums[at] += kCarSounds ? vc : 0;
+    };
+    if constexpr (kSteps) {
+        while (i < end) {
+            frame(i, last, prev);
+            std::swap(last, prev);
+            const bool stepped = (f.step_keys[i] & keys) != 0;
+            ++i;
+            if (stepped) break;
+        }
+    } else {
+        // Two frames at a time: the history's two values swap roles instead of moving.
+        for (; i + 2 <= end; i += 2) {
+            frame(i, last, prev);
+            frame(i + 1, prev, last);
+        }
+        if (i < end) {
+            frame(i, last, prev);
+            std::swap(last, prev);
+            ++i;
+        }
     }
     c.mod.phase = pm;
     c.car.phase = pc;
@@ -218,16 +227,18 @@ size_t plain_frames(Chain& c, const Frames& f, size_t i, size_t end, const int16
 }
 
 using PlainFrames = size_t (*)(Chain&, const Frames&, size_t, size_t, const int16_t*,
-                               const int16_t*, uint32_t, uint32_t, int32_t, int32_t, uint64_t,
-                               int32_t*, int32_t*);
+                               const int16_t*, uint32_t, uint32_t, int32_t, uint64_t, int32_t*,
+                               int32_t*);
 
-PlainFrames plain_frames_for(bool modulated, bool feedback, bool steps) {
-    static constexpr PlainFrames kAll[8] = {
-        plain_frames<false, false, false>, plain_frames<false, false, true>,
-        plain_frames<false, true, false>,  plain_frames<false, true, true>,
-        plain_frames<true, false, false>,  plain_frames<true, false, true>,
-        plain_frames<true, true, false>,   plain_frames<true, true, true>};
-    return kAll[(modulated ? 4 : 0) | (feedback ? 2 : 0) | (steps ? 1 : 0)];
+template <size_t... I>
+constexpr std::array<PlainFrames, sizeof...(I)> plain_frames_table(std::index_sequence<I...>) {
+    return {plain_frames<(I & 8) != 0, (I & 4) != 0, (I & 2) != 0, (I & 1) != 0>...};
+}
+
+PlainFrames plain_frames_for(bool modulated, bool feedback, bool steps, bool car_sounds) {
+    static constexpr auto kAll = plain_frames_table(std::make_index_sequence<16>{});
+    return kAll[(modulated ? 8u : 0u) | (feedback ? 4u : 0u) | (steps ? 2u : 0u) |
+                (car_sounds ? 1u : 0u)];
 }
 
 // The frames where a segment of plain frames must end: the tremolo moves (for a channel with a
@@ -278,14 +289,12 @@ void middle_frames(Chain& c, const Frames& f, size_t i, size_t end, const Cuts& 
         if (mod_moves && mod_key < kNoRateKey) keys |= uint64_t{1} << mod_key;
         if (car_moves && car_key < kNoRateKey) keys |= uint64_t{1} << car_key;
         const int32_t mod_sum_mask = mod_moves ? c.mod_sum_mask : 0;
-        const int32_t car_sum_mask = car_moves ? -1 : 0;
-        const PlainFrames run =
-            plain_frames_for(c.modulation_mask != 0, c.mult != 0, (keys & f.any_step_keys) != 0);
-        const size_t next = run(c, f, i, stop, output + (attenuation(c.mod, tremolo) << 3),
-                                output + (attenuation(c.car, tremolo) << 3),
-                                after ? c.mod.inc_after : c.mod.inc_before,
-                                after ? c.car.inc_after : c.car.inc_before, mod_sum_mask,
-                                car_sum_mask, keys, sums, car_sums);
+        const PlainFrames run = plain_frames_for(c.modulation_mask != 0, c.mult != 0,
+                                                 (keys & f.any_step_keys) != 0, car_moves);
+        const size_t next = run(
+            c, f, i, stop, output + (attenuation(c.mod, tremolo) << 3),
+            output + (attenuation(c.car, tremolo) << 3), after ? c.mod.inc_after : c.mod.inc_before,
+            after ? c.car.inc_after : c.car.inc_before, mod_sum_mask, keys, sums, car_sums);
         // The plain step of the last frame run, where one of the slots' keys steps.
         const uint8_t* steps = f.steps[next - 1];
         if (mod_moves) c.mod.level += steps[mod_key];
@@ -294,55 +303,100 @@ void middle_frames(Chain& c, const Frames& f, size_t i, size_t end, const Cuts& 
     }
 }
 
-// An idle channel carried over its frames: the modulator's frames a..b, its carrier's ca..cb.
-// The modulator's output is the sign of the waveform at its phase input (the attenuation shifts
-// the whole magnitude out), and the history matters only in a frame where that sign differs
-// from the one a step before (see idle_modulator in opl2_lanes.cpp): the chain runs from the
-// last two frames in a row that do not read it. Notes what the last frames leave.
-void idle_channel(Chain& c, const Frames& f, size_t a, size_t b, size_t ca, size_t cb,
+// An idle channel carried over the stretch: its modulator's frames a..b, its carrier's ending
+// at cb (where its table entry is noted, for the pipe, where `car_entry`). The modulator's
+// output is the sign of the waveform at its phase input (the attenuation shifts the whole
+// magnitude out), and the history matters only in a frame where that sign differs from the one
+// a step before (a sine's phase input 0 or 512, with feedback): from two frames in a row that
+// do not read it, the outputs and so the history are known whatever came before. The chain
+// runs from such a pair (ending before frame b, so that frame b's table entry, whose gate the
+// history can move, is exact) or from frame a with the history the stretch began with.
+void idle_channel(Opl2State& s, const SteadyPlan& p, const uint16_t* sine, const Frames& f,
+                  size_t k, size_t a, size_t b, size_t ca, size_t cb, bool car_entry,
                   Notes& notes) {
+    const size_t j = kModulatorSlot[k];
     const size_t vs = f.vibrato_step;
-    const uint16_t* wave = c.mod.wave;
-    const auto mult_at = [&c](size_t i) { return i == 0 ? c.first_mult : c.mult; };
-    const auto input = [&](size_t i) { return (phase_at(c.mod, a, i, vs) >> 9) & 1023; };
+    const uint16_t* wave = p.wave[j];
+    const uint32_t level = p.feedback[k];
+    const uint32_t first = k == 3 ? s.fb_pipe[1] : k == 4 ? s.fb_pipe[0] : level;
+    const int32_t mult = level ? 1 << (7 + level) : 0;
+    const int32_t first_mult = first ? 1 << (7 + first) : 0;
+    const auto mult_at = [&](size_t i) { return i == 0 ? first_mult : mult; };
+    const uint32_t inc_before = f.increment[j], inc_after = f.increment_after[j];
+    const auto inc_at = [&](size_t i) { return i >= vs ? inc_after : inc_before; };
+    // The phase before the step of frame i, from the stretch's start.
+    const auto phase_at = [&](uint32_t phase, uint32_t before_step, uint32_t after_step,
+                              size_t from, size_t i) {
+        const size_t split = std::min(i, vs);
+        const auto before = static_cast<uint32_t>(split > from ? split - from : 0);
+        const auto after = static_cast<uint32_t>(i - from) - before;
+        return phase + before * before_step + after * after_step;
+    };
+    const uint32_t mod_end = phase_at(s.phase[j], inc_before, inc_after, a, b + 1);
+    // The phase inputs of frames b-3..b (those from a on), stepped back from the end.
+    std::array<uint32_t, 4> near{};
+    uint32_t back = mod_end;
+    for (size_t d = 0; d < 4 && b >= a + d; ++d) {
+        back -= inc_at(b - d);
+        near[3 - d] = (back >> 9) & 1023;
+    }
+    const auto input = [&](size_t i) {
+        return i + 3 >= b ? near[i + 3 - b]
+                          : (phase_at(s.phase[j], inc_before, inc_after, a, i) >> 9) & 1023;
+    };
     const auto free = [&](size_t i) {
         const uint32_t x = input(i);
         return mult_at(i) == 0 || ((wave[x] ^ wave[(x + 1023) & 1023]) >> 15) == 0;
     };
-    size_t from = a;
-    bool later_free = free(b);
-    for (size_t j = b; j > a; --j) {
-        const bool here_free = free(j - 1);
-        if (here_free && later_free) {
-            from = j - 1;
-            break;
-        }
-        later_free = here_free;
-    }
-    int32_t last = c.last, prev = c.prev;
+    int32_t last = sign_extend13(s.fb_last[k]), prev = sign_extend13(s.fb_prev[k]);
     uint32_t e = 0;
-    for (size_t i = from; i <= b; ++i) {
-        const auto fb = static_cast<uint32_t>(((last + prev) * mult_at(i)) >> 16);
-        e = wave[(input(i) + fb) & 1023];
-        prev = last;
+    if (b >= a + 2 && wave != sine) {
+        // No sign outside the sine: the outputs are 0, and so the history two frames on.
+        last = prev = 0;
+        e = wave[near[3]];
+    } else if (b >= a + 1 && (mult | first_mult) == 0) {
+        // No feedback: each output is the sign at its phase input alone.
+        e = wave[near[3]];
         last = -static_cast<int32_t>(e >> 15);
+        prev = -static_cast<int32_t>(wave[near[2]] >> 15);
+    } else {
+        size_t from = a;
+        if (b >= a + 2) {
+            bool later_free = free(b - 1);
+            for (size_t i = b - 1; i > a; --i) {
+                const bool here_free = free(i - 1);
+                if (here_free && later_free) {
+                    from = i - 1;
+                    break;
+                }
+                later_free = here_free;
+            }
+        }
+        for (size_t i = from; i <= b; ++i) {
+            const auto fb = static_cast<uint32_t>(((last + prev) * mult_at(i)) >> 16);
+            e = wave[(input(i) + fb) & 1023];
+            prev = last;
+            last = -static_cast<int32_t>(e >> 15);
+        }
     }
-    c.last = last;
-    c.prev = prev;
+    s.fb_last[k] = static_cast<uint16_t>(last & 0x1fff);
+    s.fb_prev[k] = static_cast<uint16_t>(prev & 0x1fff);
+    s.phase[j] = mod_end & 0x7ffff;
     notes.mod_entry = e;
-    notes.mod_mute = true;
-    notes.mod_in = input(b);
-    notes.modulation = last & c.modulation_mask;
-    // The carrier's entry in its last frame, for the pipe.
-    notes.car_input =
-        ((phase_at(c.car, ca, cb, vs) >> 9) & 1023) + static_cast<uint32_t>(notes.modulation);
-    notes.car_entry = c.car.wave[notes.car_input & 1023];
-    notes.car_mute = true;
-    notes.car_att = attenuation(c.car, f.tremolo[cb]);
-    notes.car_state_before = c.car.state;
-    notes.car_level_before = c.car.level;
-    c.mod.phase = phase_at(c.mod, a, b + 1, vs);
-    c.car.phase = phase_at(c.car, ca, cb + 1, vs);
+    notes.mod_in = near[3];
+    notes.modulation = last & (p.connect[k] ? 0 : 1023);
+    // The carrier: its phase, and its table entry in its last frame, for the pipe.
+    const uint32_t car_end =
+        phase_at(s.phase[j + 3], f.increment[j + 3], f.increment_after[j + 3], ca, cb + 1);
+    s.phase[j + 3] = car_end & 0x7ffff;
+    if (car_entry) {
+        const uint32_t car_in =
+            ((car_end - (cb >= vs ? f.increment_after[j + 3] : f.increment[j + 3])) >> 9) & 1023;
+        notes.car_input = car_in + static_cast<uint32_t>(notes.modulation);
+        notes.car_entry = p.wave[j + 3][notes.car_input & 1023];
+    }
+    // Released to the bottom: the attenuation is held at 511 whatever KSL, TL and tremolo add.
+    notes.car_att = 0x1ff;
 }
 
 }  // namespace
@@ -364,7 +418,20 @@ void run_narrow(Opl2State& s, const SteadyPlan& p, const Tables& tab, const Fram
     const BareWaves& bare = bare_waves(tab);
     const int16_t* output = tab.output.data();
     std::array<Notes, kChannels> notes;
-    for (size_t k = 0; k < kChannels; ++k) {
+    const uint16_t* sine = tab.wave[0].data();
+    // Slots 0-4 run frames 1..n, 5-17 frames 0..n-1; carriers 3 and 4 of frame n only up to the
+    // pipe, slots 15-17 count in the next frame's sum.
+    for (uint32_t todo = idle; todo != 0; todo &= todo - 1) {
+        const auto k = static_cast<size_t>(std::countr_zero(todo));
+        if (k < 2)
+            idle_channel(s, p, sine, f, k, 1, n, 1, n, true, notes[k]);
+        else if (k == 2)
+            idle_channel(s, p, sine, f, k, 1, n, 0, n - 1, false, notes[k]);
+        else
+            idle_channel(s, p, sine, f, k, 0, n - 1, 0, n - 1, k >= 6, notes[k]);
+    }
+    for (uint32_t todo = ~idle & 0x1ffu; todo != 0; todo &= todo - 1) {
+        const auto k = static_cast<size_t>(std::countr_zero(todo));
         const size_t j = kModulatorSlot[k];
         Chain c;
         c.mod = load_op(s, p, tab, bare, f, j);
@@ -378,16 +445,7 @@ void run_narrow(Opl2State& s, const SteadyPlan& p, const Tables& tab, const Fram
         c.modulation_mask = p.connect[k] ? 0 : 1023;
         c.mod_sum_mask = p.connect[k] ? -1 : 0;
         Notes& note = notes[k];
-        // Slots 0-4 run frames 1..n, 5-17 frames 0..n-1; carriers 3 and 4 of frame n only up to
-        // the pipe, slots 15-17 count in the next frame's sum.
-        if ((idle >> k) & 1) {
-            if (k < 2)
-                idle_channel(c, f, 1, n, 1, n, note);
-            else if (k == 2)
-                idle_channel(c, f, 1, n, 0, n - 1, note);
-            else
-                idle_channel(c, f, 0, n - 1, 0, n - 1, note);
-        } else if (k < 2) {
+        if (k < 2) {
             const Cuts cuts = cuts_of(c, f, n);
             middle_frames(c, f, 1, n, cuts, output, sums, sums);
             whole_frame(c, f, n, true, true, false, 0, &sums[n], nullptr, output, note);
