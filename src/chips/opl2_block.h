@@ -17,7 +17,12 @@ constexpr size_t kLongestBlock = Opl2::kLongestBlock;
 
 // What the slots read of their sample frame, for frames 0..n of a stretch.
 struct Frames {
-    std::array<const uint8_t*, kLongestBlock + 1> steps;  // envelope step masks per rate key
+    // Each frame's row of envelope step masks per rate key: its index into Tables::eg_steps laid
+    // end to end (sub-counter, 1 + lowest set counter bit, counter bits 1..0), and for the lanes
+    // the row itself.
+    std::array<uint8_t, kLongestBlock + 1> row;
+    const uint8_t* rows;                                  // Tables::eg_steps' first row
+    std::array<const uint8_t*, kLongestBlock + 1> steps;  // only where run_lanes runs
     std::array<uint64_t, kLongestBlock + 1> step_keys;    // a bit per rate key that steps
     std::array<int16_t, kLongestBlock + 1> tremolo;       // attenuation, 0.1875 dB units
     uint64_t any_step_keys;                               // step_keys OR-ed over frames 0..n

@@ -72,6 +72,11 @@ void store_op(const Op& x, Opl2State& s, size_t j) {
     s.eg_level[j] = static_cast<uint16_t>(x.level);
 }
 
+// The envelope step masks per rate key of frame i.
+const uint8_t* steps_of(const Frames& f, size_t i) {
+    return f.rows + size_t{65} * f.row[i];
+}
+
 // The output attenuation: level plus KSL, TL and tremolo, held at the bottom past 9 bits.
 int attenuation(const Op& x, int16_t tremolo) {
     const int base = x.ksl_tl + (tremolo & x.am);
@@ -140,7 +145,7 @@ void whole_frame(Chain& c, const Frames& f, size_t i, bool mod_runs, bool car_ru
                  Notes& notes) {
     const bool after = i >= f.vibrato_step;
     if (mod_runs) {
-        const EnvelopeStep e = envelope(c.mod, f.steps[i], f.tremolo[i]);
+        const EnvelopeStep e = envelope(c.mod, steps_of(f, i), f.tremolo[i]);
         const uint32_t in = (c.mod.phase >> 9) & 1023;
         c.mod.phase = (e.edge ? 0 : c.mod.phase) + (after ? c.mod.inc_after : c.mod.inc_before);
         const int32_t mult = i == 0 ? c.first_mult : c.mult;
@@ -159,7 +164,7 @@ void whole_frame(Chain& c, const Frames& f, size_t i, bool mod_runs, bool car_ru
     if (car_runs) {
         notes.car_state_before = c.car.state;
         notes.car_level_before = c.car.level;
-        const EnvelopeStep e = envelope(c.car, f.steps[i], f.tremolo[i]);
+        const EnvelopeStep e = envelope(c.car, steps_of(f, i), f.tremolo[i]);
         const uint32_t in = (c.car.phase >> 9) & 1023;
         c.car.phase = (e.edge ? 0 : c.car.phase) + (after ? c.car.inc_after : c.car.inc_before);
         const uint32_t input = in + static_cast<uint32_t>(modulation);
@@ -296,7 +301,7 @@ void middle_frames(Chain& c, const Frames& f, size_t i, size_t end, const Cuts& 
             output + (attenuation(c.car, tremolo) << 3), after ? c.mod.inc_after : c.mod.inc_before,
             after ? c.car.inc_after : c.car.inc_before, mod_sum_mask, keys, sums, car_sums);
         // The plain step of the last frame run, where one of the slots' keys steps.
-        const uint8_t* steps = f.steps[next - 1];
+        const uint8_t* steps = steps_of(f, next - 1);
         if (mod_moves) c.mod.level += steps[mod_key];
         if (car_moves) c.car.level += steps[car_key];
         i = next;
