@@ -178,20 +178,43 @@ void whole_frame(Chain& c, const Frames& f, size_t i, bool mod_runs, bool car_ru
     }
 }
 
+// A settled slot's output attenuation from its level and `base` (KSL, TL and the tremolo).
+int attenuation_of(int level, int base) {
+    const int total = level + (base & 0x1ff);
+    return ((base | total) & 0x200) ? 0x1ff : total;
+}
+
+// What a run of plain frames holds for a channel: the attenuation's base and the rate key of
+// each slot whose level moves (kNoRateKey, which never steps, for one standing at the bottom)
+// and the level from which it is no longer settled.
+struct Segment {
+    const int16_t* output;
+    int mod_base, car_base;
+    size_t mod_key, car_key;
+    int mod_limit, car_limit;
+    uint32_t inc_mod, inc_car;
+    int32_t mod_sum_mask;  // the additive modulator's, 0 where it does not sound
+    uint64_t keys;         // a bit per rate key in mod_key and car_key
+};
+
 // The frames from i up to `end` (exclusive) in which neither slot's envelope moves but by a
-// plain step after the frame: attenuations, mutes and phase steps stand. Stops after a frame
-// whose step keys include `keys` (one of the slots steps there). Returns the frame after the
-// last one run. `mod_sums` and `car_sums` are the sums the slots' outputs of frame 0 count in;
-// a carrier that does not sound (kCarSounds false) adds its output masked off.
+// plain step of its level (no state changes, no restart): the phases step, and the
+// attenuations change only where a level steps (a frame whose step keys include the segment's).
+// Stops after a step that brings a level to its limit. Returns the frame after the last one
+// run. `mod_sums` and `car_sums` are the sums the slots' outputs of frame 0 count in; a carrier
+// that does not sound (kCarSounds false) adds nothing.
 template <bool kModulated, bool kFeedback, bool kSteps, bool kCarSounds>
-size_t plain_frames(Chain& c, const Frames& f, size_t i, size_t end, const int16_t* mod_out,
-                    const int16_t* car_out, uint32_t inc_mod, uint32_t inc_car,
-                    int32_t mod_sum_mask, uint64_t keys, int32_t* mod_sums, int32_t* car_sums) {
+size_t plain_frames(Chain& c, const Frames& f, size_t i, size_t end, const Segment& g,
+                    int32_t* mod_sums, int32_t* car_sums) {
     uint32_t pm = c.mod.phase, pc = c.car.phase;
     int32_t last = c.last, prev = c.prev;
+    int mod_level = c.mod.level, car_level = c.car.level;
     const int32_t mult = c.mult;
     const uint16_t* mod_wave = c.mod.bare;
     const uint16_t* car_wave = c.car.bare;
+    const int16_t* mod_out = g.output + (attenuation_of(mod_level, g.mod_base) << 3);
+    const int16_t* car_out = g.output + (attenuation_of(car_level, g.car_base) << 3);
+    const uint32_t inc_mod = g.inc_mod, inc_car = g.inc_car;
     // One frame; `older` is the output two frames back, which becomes this frame's.
     const auto frame = [&](size_t at, int32_t newer, int32_t& older) {
         const auto fb = kFeedback ? static_cast<uint32_t>(((newer + older) * mult) >> 16) : 0u;
@@ -201,16 +224,26 @@ size_t plain_frames(Chain& c, const Frames& f, size_t i, size_t end, const int16
         const uint32_t modulation = kModulated ? static_cast<uint32_t>(v) : 0u;
         const int32_t vc = car_out[car_wave[((pc >> 9) + modulation) & 1023]];
         pc += inc_car;
-        if (!kModulated) mod_sums[at] += v & mod_sum_mask;
+        if (!kModulated) mod_sums[at] += v & g.mod_sum_mask;
         car_sums[at] += kCarSounds ? vc : 0;
     };
     if constexpr (kSteps) {
         while (i < end) {
             frame(i, last, prev);
             std::swap(last, prev);
-            const bool stepped = (f.step_keys[i] & keys) != 0;
+            if ((f.step_keys[i] & g.keys) != 0) [[unlikely]] {
+                // The plain step of the levels after the frame, from the next one on.
+                const uint8_t* steps = steps_of(f, i);
+                mod_level += steps[g.mod_key];
+                car_level += steps[g.car_key];
+                mod_out = g.output + (attenuation_of(mod_level, g.mod_base) << 3);
+                car_out = g.output + (attenuation_of(car_level, g.car_base) << 3);
+                if (mod_level >= g.mod_limit || car_level >= g.car_limit) {
+                    ++i;
+                    break;
+                }
+            }
             ++i;
-            if (stepped) break;
         }
     } else {
         // Two frames at a time: the history's two values swap roles instead of moving.
@@ -226,13 +259,14 @@ size_t plain_frames(Chain& c, const Frames& f, size_t i, size_t end, const int16
     }
     c.mod.phase = pm;
     c.car.phase = pc;
+    c.mod.level = mod_level;
+    c.car.level = car_level;
     c.last = last;
     c.prev = prev;
     return i;
 }
 
-using PlainFrames = size_t (*)(Chain&, const Frames&, size_t, size_t, const int16_t*,
-                               const int16_t*, uint32_t, uint32_t, int32_t, uint64_t, int32_t*,
+using PlainFrames = size_t (*)(Chain&, const Frames&, size_t, size_t, const Segment&, int32_t*,
                                int32_t*);
 
 template <size_t... I>
@@ -244,6 +278,14 @@ PlainFrames plain_frames_for(bool modulated, bool feedback, bool steps, bool car
     static constexpr auto kAll = plain_frames_table(std::make_index_sequence<16>{});
     return kAll[(modulated ? 8u : 0u) | (feedback ? 4u : 0u) | (steps ? 2u : 0u) |
                 (car_sounds ? 1u : 0u)];
+}
+
+// The level from which a settled slot that moves is no longer settled: the silent range, or
+// the sustain level of a decay below it.
+int settled_limit(const Op& x) {
+    if (x.keyon && x.state == kDecay && x.level < 16 * x.sustain)
+        return std::min(16 * x.sustain, 0x1f8);
+    return 0x1f8;
 }
 
 // The frames where a segment of plain frames must end: the tremolo moves (for a channel with a
@@ -288,22 +330,23 @@ void middle_frames(Chain& c, const Frames& f, size_t i, size_t end, const Cuts& 
         const int16_t tremolo = f.tremolo[i];
         const bool after = i >= f.vibrato_step;
         const bool mod_moves = c.mod.level < 0x1f8, car_moves = c.car.level < 0x1f8;
-        uint64_t keys = 0;
-        const size_t mod_key = c.mod.rate_key[static_cast<size_t>(c.mod.state)];
-        const size_t car_key = c.car.rate_key[static_cast<size_t>(c.car.state)];
-        if (mod_moves && mod_key < kNoRateKey) keys |= uint64_t{1} << mod_key;
-        if (car_moves && car_key < kNoRateKey) keys |= uint64_t{1} << car_key;
-        const int32_t mod_sum_mask = mod_moves ? c.mod_sum_mask : 0;
+        Segment g;
+        g.output = output;
+        g.mod_base = c.mod.ksl_tl + (tremolo & c.mod.am);
+        g.car_base = c.car.ksl_tl + (tremolo & c.car.am);
+        g.mod_key = mod_moves ? c.mod.rate_key[static_cast<size_t>(c.mod.state)] : kNoRateKey;
+        g.car_key = car_moves ? c.car.rate_key[static_cast<size_t>(c.car.state)] : kNoRateKey;
+        g.mod_limit = mod_moves ? settled_limit(c.mod) : 0x200;
+        g.car_limit = car_moves ? settled_limit(c.car) : 0x200;
+        g.inc_mod = after ? c.mod.inc_after : c.mod.inc_before;
+        g.inc_car = after ? c.car.inc_after : c.car.inc_before;
+        g.mod_sum_mask = mod_moves ? c.mod_sum_mask : 0;
+        g.keys = 0;
+        if (g.mod_key < kNoRateKey) g.keys |= uint64_t{1} << g.mod_key;
+        if (g.car_key < kNoRateKey) g.keys |= uint64_t{1} << g.car_key;
         const PlainFrames run = plain_frames_for(c.modulation_mask != 0, c.mult != 0,
-                                                 (keys & f.any_step_keys) != 0, car_moves);
-        const size_t next = run(
-            c, f, i, stop, output + (attenuation(c.mod, tremolo) << 3),
-            output + (attenuation(c.car, tremolo) << 3), after ? c.mod.inc_after : c.mod.inc_before,
-            after ? c.car.inc_after : c.car.inc_before, mod_sum_mask, keys, sums, car_sums);
-        // The plain step of the last frame run, where one of the slots' keys steps.
-        const uint8_t* steps = steps_of(f, next - 1);
-        if (mod_moves) c.mod.level += steps[mod_key];
-        if (car_moves) c.car.level += steps[car_key];
+                                                 (g.keys & f.any_step_keys) != 0, car_moves);
+        const size_t next = run(c, f, i, stop, g, sums, car_sums);
         i = next;
     }
 }
@@ -316,89 +359,108 @@ void middle_frames(Chain& c, const Frames& f, size_t i, size_t end, const Cuts& 
 // do not read it, the outputs and so the history are known whatever came before. The chain
 // runs from such a pair (ending before frame b, so that frame b's table entry, whose gate the
 // history can move, is exact) or from frame a with the history the stretch began with.
-void idle_channel(Opl2State& s, const SteadyPlan& p, const uint16_t* sine, const Frames& f,
-                  size_t k, size_t a, size_t b, size_t ca, size_t cb, bool car_entry,
-                  Notes& notes) {
-    const size_t j = kModulatorSlot[k];
-    const size_t vs = f.vibrato_step;
-    const uint16_t* wave = p.wave[j];
-    const uint32_t level = p.feedback[k];
-    const uint32_t first = k == 3 ? s.fb_pipe[1] : k == 4 ? s.fb_pipe[0] : level;
-    const int32_t mult = level ? 1 << (7 + level) : 0;
-    const int32_t first_mult = first ? 1 << (7 + first) : 0;
+// Frames of a stretch before the vibrato step and from it.
+struct Steps {
+    uint32_t before, after;
+};
+
+// How many of the frames a..b come before frame vs and how many from it.
+Steps steps_in(size_t a, size_t b, size_t vs) {
+    const size_t split = std::clamp(vs, a, b + 1);
+    return {static_cast<uint32_t>(split - a), static_cast<uint32_t>(b + 1 - split)};
+}
+
+// The history chain of an idle modulator in its frames a..b in general, and its last entry.
+[[gnu::noinline]] uint32_t idle_history(const uint16_t* wave, uint32_t phase, uint32_t inc_before,
+                                        uint32_t inc_after, int32_t mult, int32_t first_mult,
+                                        size_t a, size_t b, size_t vs, int32_t& last,
+                                        int32_t& prev) {
     const auto mult_at = [&](size_t i) { return i == 0 ? first_mult : mult; };
-    const uint32_t inc_before = f.increment[j], inc_after = f.increment_after[j];
-    const auto inc_at = [&](size_t i) { return i >= vs ? inc_after : inc_before; };
-    // The phase before the step of frame i, from the stretch's start.
-    const auto phase_at = [&](uint32_t phase, uint32_t before_step, uint32_t after_step,
-                              size_t from, size_t i) {
-        const size_t split = std::min(i, vs);
-        const auto before = static_cast<uint32_t>(split > from ? split - from : 0);
-        const auto after = static_cast<uint32_t>(i - from) - before;
-        return phase + before * before_step + after * after_step;
-    };
-    const uint32_t mod_end = phase_at(s.phase[j], inc_before, inc_after, a, b + 1);
-    // The phase inputs of frames b-3..b (those from a on), stepped back from the end.
-    std::array<uint32_t, 4> near{};
-    uint32_t back = mod_end;
-    for (size_t d = 0; d < 4 && b >= a + d; ++d) {
-        back -= inc_at(b - d);
-        near[3 - d] = (back >> 9) & 1023;
-    }
     const auto input = [&](size_t i) {
-        return i + 3 >= b ? near[i + 3 - b]
-                          : (phase_at(s.phase[j], inc_before, inc_after, a, i) >> 9) & 1023;
+        const Steps st = steps_in(a, i - 1, vs);  // the frames a..i-1 stepped before frame i
+        return ((phase + st.before * inc_before + st.after * inc_after) >> 9) & 1023;
     };
     const auto free = [&](size_t i) {
         const uint32_t x = input(i);
         return mult_at(i) == 0 || ((wave[x] ^ wave[(x + 1023) & 1023]) >> 15) == 0;
     };
-    int32_t last = sign_extend13(s.fb_last[k]), prev = sign_extend13(s.fb_prev[k]);
+    size_t from = a;
+    if (b >= a + 2) {
+        bool later_free = free(b - 1);
+        for (size_t i = b - 1; i > a; --i) {
+            const bool here_free = free(i - 1);
+            if (here_free && later_free) {
+                from = i - 1;
+                break;
+            }
+            later_free = here_free;
+        }
+    }
     uint32_t e = 0;
+    for (size_t i = from; i <= b; ++i) {
+        const auto fb = static_cast<uint32_t>(((last + prev) * mult_at(i)) >> 16);
+        e = wave[(input(i) + fb) & 1023];
+        prev = last;
+        last = -static_cast<int32_t>(e >> 15);
+    }
+    return e;
+}
+
+// An idle channel carried over the stretch: its modulator's frames a..b (`mod_steps` of them
+// before the vibrato step and from it), its carrier's `car_steps` ending at cb, where its table
+// entry is noted for the pipe (where `car_entry`). The modulator's output is the sign of the
+// waveform at its phase input (the attenuation shifts the whole magnitude out), and the history
+// matters only in a frame where that sign differs from the one a step before (a sine's phase
+// input 0 or 512, with feedback): from two frames in a row that do not read it, the outputs and
+// so the history are known whatever came before. The chain runs from such a pair (ending
+// before frame b, so that frame b's table entry, whose gate the history can move, is exact) or
+// from frame a with the history the stretch began with.
+void idle_channel(Opl2State& s, const SteadyPlan& p, const uint16_t* sine, const Frames& f,
+                  size_t k, size_t a, size_t b, Steps mod_steps, size_t cb, Steps car_steps,
+                  bool car_entry, Notes& notes) {
+    const size_t j = kModulatorSlot[k];
+    const size_t vs = f.vibrato_step;
+    const uint16_t* wave = p.wave[j];
+    const uint32_t inc_before = f.increment[j], inc_after = f.increment_after[j];
+    const uint32_t mod_end =
+        s.phase[j] + mod_steps.before * inc_before + mod_steps.after * inc_after;
+    const uint32_t in_b = mod_end - (b >= vs ? inc_after : inc_before);  // frame b's phase
+    const uint32_t x = (in_b >> 9) & 1023;
+    const uint32_t level = p.feedback[k];
+    const uint32_t first = k == 3 ? s.fb_pipe[1] : k == 4 ? s.fb_pipe[0] : level;
+    int32_t last, prev;
+    uint32_t e;
     if (b >= a + 2 && wave != sine) {
         // No sign outside the sine: the outputs are 0, and so the history two frames on.
         last = prev = 0;
-        e = wave[near[3]];
-    } else if (b >= a + 1 && (mult | first_mult) == 0) {
+        e = wave[x];
+    } else if (b >= a + 1 && (level | first) == 0) {
         // No feedback: each output is the sign at its phase input alone.
-        e = wave[near[3]];
+        e = wave[x];
         last = -static_cast<int32_t>(e >> 15);
-        prev = -static_cast<int32_t>(wave[near[2]] >> 15);
+        const uint32_t in_before = in_b - (b - 1 >= vs ? inc_after : inc_before);
+        prev = -static_cast<int32_t>(wave[(in_before >> 9) & 1023] >> 15);
     } else {
-        size_t from = a;
-        if (b >= a + 2) {
-            bool later_free = free(b - 1);
-            for (size_t i = b - 1; i > a; --i) {
-                const bool here_free = free(i - 1);
-                if (here_free && later_free) {
-                    from = i - 1;
-                    break;
-                }
-                later_free = here_free;
-            }
-        }
-        for (size_t i = from; i <= b; ++i) {
-            const auto fb = static_cast<uint32_t>(((last + prev) * mult_at(i)) >> 16);
-            e = wave[(input(i) + fb) & 1023];
-            prev = last;
-            last = -static_cast<int32_t>(e >> 15);
-        }
+        last = sign_extend13(s.fb_last[k]);
+        prev = sign_extend13(s.fb_prev[k]);
+        e = idle_history(wave, s.phase[j], inc_before, inc_after, level ? 1 << (7 + level) : 0,
+                         first ? 1 << (7 + first) : 0, a, b, vs, last, prev);
     }
     s.fb_last[k] = static_cast<uint16_t>(last & 0x1fff);
     s.fb_prev[k] = static_cast<uint16_t>(prev & 0x1fff);
     s.phase[j] = mod_end & 0x7ffff;
     notes.mod_entry = e;
-    notes.mod_in = near[3];
+    notes.mod_in = x;
     notes.modulation = last & (p.connect[k] ? 0 : 1023);
     // The carrier: its phase, and its table entry in its last frame, for the pipe.
+    const size_t c = j + 3;
     const uint32_t car_end =
-        phase_at(s.phase[j + 3], f.increment[j + 3], f.increment_after[j + 3], ca, cb + 1);
-    s.phase[j + 3] = car_end & 0x7ffff;
+        s.phase[c] + car_steps.before * f.increment[c] + car_steps.after * f.increment_after[c];
+    s.phase[c] = car_end & 0x7ffff;
     if (car_entry) {
-        const uint32_t car_in =
-            ((car_end - (cb >= vs ? f.increment_after[j + 3] : f.increment[j + 3])) >> 9) & 1023;
-        notes.car_input = car_in + static_cast<uint32_t>(notes.modulation);
-        notes.car_entry = p.wave[j + 3][notes.car_input & 1023];
+        const uint32_t in = car_end - (cb >= vs ? f.increment_after[c] : f.increment[c]);
+        notes.car_input = ((in >> 9) & 1023) + static_cast<uint32_t>(notes.modulation);
+        notes.car_entry = p.wave[c][notes.car_input & 1023];
     }
     // Released to the bottom: the attenuation is held at 511 whatever KSL, TL and tremolo add.
     notes.car_att = 0x1ff;
@@ -426,14 +488,15 @@ void run_narrow(Opl2State& s, const SteadyPlan& p, const Tables& tab, const Fram
     const uint16_t* sine = tab.wave[0].data();
     // Slots 0-4 run frames 1..n, 5-17 frames 0..n-1; carriers 3 and 4 of frame n only up to the
     // pipe, slots 15-17 count in the next frame's sum.
+    const Steps early = steps_in(0, n - 1, f.vibrato_step), late = steps_in(1, n, f.vibrato_step);
     for (uint32_t todo = idle; todo != 0; todo &= todo - 1) {
         const auto k = static_cast<size_t>(std::countr_zero(todo));
         if (k < 2)
-            idle_channel(s, p, sine, f, k, 1, n, 1, n, true, notes[k]);
+            idle_channel(s, p, sine, f, k, 1, n, late, n, late, true, notes[k]);
         else if (k == 2)
-            idle_channel(s, p, sine, f, k, 1, n, 0, n - 1, false, notes[k]);
+            idle_channel(s, p, sine, f, k, 1, n, late, n - 1, early, false, notes[k]);
         else
-            idle_channel(s, p, sine, f, k, 0, n - 1, 0, n - 1, k >= 6, notes[k]);
+            idle_channel(s, p, sine, f, k, 0, n - 1, early, n - 1, early, k >= 6, notes[k]);
     }
     for (uint32_t todo = ~idle & 0x1ffu; todo != 0; todo &= todo - 1) {
         const auto k = static_cast<size_t>(std::countr_zero(todo));
