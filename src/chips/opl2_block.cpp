@@ -73,6 +73,24 @@ void gather_frames(Opl2State& s, SteadyPlan& p, const Tables& tab, size_t n, Fra
         put(++at, kSubRows + latch);
         count();
     }
+    if (!carry && eg_timer + kLongestBlock / 2 + 1 < 0x40000) {
+        // No carry out of bit 17 in reach: the counter moves by one a pair.
+        for (; at + 2 <= n; at += 2) {
+            const auto lowest = static_cast<size_t>(std::countr_zero(eg_timer | (1u << 13)));
+            latch = kClockShift[lowest] * size_t{4} + (eg_timer & 3);
+            f.row[at + 1] = static_cast<uint8_t>(latch);
+            f.row[at + 2] = static_cast<uint8_t>(kSubRows + latch);
+            if constexpr (kPointers) {
+                f.steps[at + 1] = rows + latch * 65;
+                f.steps[at + 2] = rows + (kSubRows + latch) * 65;
+            }
+            const uint64_t clear_keys = row_keys[latch], set_keys = row_keys[kSubRows + latch];
+            f.step_keys[at + 1] = clear_keys;
+            f.step_keys[at + 2] = set_keys;
+            any_keys |= clear_keys | set_keys;
+            ++eg_timer;
+        }
+    }
     for (; at + 2 <= n; at += 2) {
         latch_counter();
         put(at + 1, latch);
