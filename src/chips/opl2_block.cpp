@@ -183,7 +183,7 @@ void run_steady_block(Opl2State& s, SteadyPlan& plan, const Tables& tab, int32_t
     Frames frames;
     PipeBits pipe;
     const uint32_t idle = plan.rhythm ? 0 : idle_channels(s, plan);
-    if (!plan.rhythm && std::popcount(~idle & 0x1ffu) <= kNarrowMost) {
+    if (!plan.rhythm && std::popcount(~idle & 0x1ffu) <= kNarrowMost && narrow_available()) {
         gather_frames<false>(s, plan, tab, n, frames);
         run_narrow(s, plan, tab, frames, n, idle, sums.data(), pipe);
     } else {

@@ -64,6 +64,9 @@ void run_steady_block(Opl2State& s, SteadyPlan& plan, const Tables& tab, int32_t
 void run_lanes(Opl2State& s, const SteadyPlan& plan, const Tables& tab, const Frames& frames,
                size_t n, int32_t* sums, PipeBits& pipe);
 
+// Whether this CPU runs the narrow path (BMI2, beside the AVX2 of the blocks).
+bool narrow_available();
+
 // A bit per channel whose two slots are released to the bottom with their key off (outside
 // rhythm mode): such a channel stays so until a write, its outputs gated off.
 uint32_t idle_channels(const Opl2State& s, const SteadyPlan& plan);

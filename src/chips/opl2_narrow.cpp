@@ -122,8 +122,11 @@ struct Chain {
     Op mod, car;
     int32_t last = 0, prev = 0;        // feedback history, sign-extended
     int32_t mult = 0, first_mult = 0;  // 2^(7 + level), 0 for none; frame 0's from the pipe
-    int32_t modulation_mask = 0;       // 1023 (FM), or 0 (additive)
-    int32_t mod_sum_mask = 0;          // -1 where the modulator counts in the sum
+    // The same feedback as a shift: the history's sum times 2^(7 + level), high half, is the
+    // sum shifted right by 9 - level.
+    int32_t fb_shift = 0;
+    int32_t modulation_mask = 0;  // 1023 (FM), or 0 (additive)
+    int32_t mod_sum_mask = 0;     // -1 where the modulator counts in the sum
 };
 
 // What the pipe registers and the other stages take from a channel's last frames.
@@ -203,13 +206,19 @@ struct Segment {
 // Stops after a step that brings a level to its limit. Returns the frame after the last one
 // run. `mod_sums` and `car_sums` are the sums the slots' outputs of frame 0 count in; a carrier
 // that does not sound (kCarSounds false) adds nothing.
+//
+// Built for BMI2 (the target attribute; run only where the CPU has it): the shifts by counts
+// held in registers leave their operands in place, which saves a copy for each.
 template <bool kModulated, bool kFeedback, bool kSteps, bool kCarSounds>
-size_t plain_frames(Chain& c, const Frames& f, size_t i, size_t end, const Segment& g,
-                    int32_t* mod_sums, int32_t* car_sums) {
+[[gnu::target("bmi2")]] size_t plain_frames(Chain& c, const Frames& f, size_t i, size_t end,
+                                            const Segment& g, int32_t* mod_sums,
+                                            int32_t* car_sums) {
     uint32_t pm = c.mod.phase, pc = c.car.phase;
     int32_t last = c.last, prev = c.prev;
     int mod_level = c.mod.level, car_level = c.car.level;
-    const int32_t mult = c.mult;
+    const int32_t fb_shift = c.fb_shift;
+    uint32_t phase_shift = 9;  // the phase input: bits 18..9
+    asm("" : "+r"(phase_shift));
     const uint16_t* mod_wave = c.mod.bare;
     const uint16_t* car_wave = c.car.bare;
     const int16_t* mod_out = g.output + (attenuation_of(mod_level, g.mod_base) << 3);
@@ -217,12 +226,12 @@ size_t plain_frames(Chain& c, const Frames& f, size_t i, size_t end, const Segme
     const uint32_t inc_mod = g.inc_mod, inc_car = g.inc_car;
     // One frame; `older` is the output two frames back, which becomes this frame's.
     const auto frame = [&](size_t at, int32_t newer, int32_t& older) {
-        const auto fb = kFeedback ? static_cast<uint32_t>(((newer + older) * mult) >> 16) : 0u;
-        const int32_t v = mod_out[mod_wave[((pm >> 9) + fb) & 1023]];
+        const auto fb = kFeedback ? static_cast<uint32_t>((newer + older) >> fb_shift) : 0u;
+        const int32_t v = mod_out[mod_wave[((pm >> phase_shift) + fb) & 1023]];
         older = v;
         pm += inc_mod;
         const uint32_t modulation = kModulated ? static_cast<uint32_t>(v) : 0u;
-        const int32_t vc = car_out[car_wave[((pc >> 9) + modulation) & 1023]];
+        const int32_t vc = car_out[car_wave[((pc >> phase_shift) + modulation) & 1023]];
         pc += inc_car;
         if (!kModulated) mod_sums[at] += v & g.mod_sum_mask;
         car_sums[at] += kCarSounds ? vc : 0;
@@ -468,6 +477,15 @@ void idle_channel(Opl2State& s, const SteadyPlan& p, const uint16_t* sine, const
 
 }  // namespace
 
+bool narrow_available() {
+#if defined(__x86_64__)
+    static const bool available = __builtin_cpu_supports("bmi2");
+    return available;
+#else
+    return false;
+#endif
+}
+
 uint32_t idle_channels(const Opl2State& s, const SteadyPlan& p) {
     uint32_t idle = 0;
     for (size_t k = 0; k < kChannels; ++k) {
@@ -509,6 +527,7 @@ void run_narrow(Opl2State& s, const SteadyPlan& p, const Tables& tab, const Fram
         const uint32_t level = p.feedback[k];
         const uint32_t first = k == 3 ? s.fb_pipe[1] : k == 4 ? s.fb_pipe[0] : level;
         c.mult = level ? 1 << (7 + level) : 0;
+        c.fb_shift = level ? 9 - static_cast<int32_t>(level) : 0;
         c.first_mult = first ? 1 << (7 + first) : 0;
         c.modulation_mask = p.connect[k] ? 0 : 1023;
         c.mod_sum_mask = p.connect[k] ? -1 : 0;
