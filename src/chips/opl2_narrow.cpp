@@ -256,6 +256,7 @@ template <bool kModulated, bool kFeedback, bool kSteps, bool kCarSounds>
         }
     } else {
         // Two frames at a time: the history's two values swap roles instead of moving.
+#pragma GCC unroll 2
         for (; i + 2 <= end; i += 2) {
             frame(i, last, prev);
             frame(i + 1, prev, last);
