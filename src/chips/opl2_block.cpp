@@ -10,11 +10,6 @@ namespace voxar::chips::opl2 {
 
 namespace {
 
-// The most playing channels a stretch outside rhythm mode runs on the narrow path with. It
-// takes fewer instructions than the lanes at any count; in time the lanes' independent channels
-// catch up from about seven (one channel's feedback chain after another waits on its loads).
-constexpr int kNarrowMost = 6;
-
 // The once-per-sample counters through the stretch: each frame's inputs, and the counters of
 // `s` moved on as n samples leave them. What the events latch from the phases (the hi-hat and
 // cymbal bits) is set by the lanes, which own those phases. The LFSR jumps over the stretch at
@@ -182,8 +177,10 @@ void run_steady_block(Opl2State& s, SteadyPlan& plan, const Tables& tab, int32_t
     sums[0] = s.accumulator + steady_pipe_tail(s, tab);
     Frames frames;
     PipeBits pipe;
-    const uint32_t idle = plan.rhythm ? 0 : idle_channels(s, plan);
-    if (!plan.rhythm && std::popcount(~idle & 0x1ffu) <= kNarrowMost && narrow_available()) {
+    // Outside rhythm mode the narrow path, which takes fewer instructions than the lanes at any
+    // count of playing channels and, two channels side by side, no more time.
+    if (!plan.rhythm && narrow_available()) {
+        const uint32_t idle = idle_channels(s, plan);
         gather_frames<false>(s, plan, tab, n, frames);
         run_narrow(s, plan, tab, frames, n, idle, sums.data(), pipe);
     } else {

@@ -213,26 +213,29 @@ template <bool kModulated, bool kFeedback, bool kSteps, bool kCarSounds>
 [[gnu::target("bmi2")]] size_t plain_frames(Chain& c, const Frames& f, size_t i, size_t end,
                                             const Segment& g, int32_t* mod_sums,
                                             int32_t* car_sums) {
-    uint32_t pm = c.mod.phase, pc = c.car.phase;
+    // Both phases in one word, the carrier's in the high half: a stretch adds less than 2^26 to
+    // a 19-bit phase, so nothing carries from one into the other.
+    uint64_t phases = (uint64_t{c.car.phase} << 32) | c.mod.phase;
+    const uint64_t steps_both = (uint64_t{g.inc_car} << 32) | g.inc_mod;
     int32_t last = c.last, prev = c.prev;
     int mod_level = c.mod.level, car_level = c.car.level;
     const int32_t fb_shift = c.fb_shift;
-    uint32_t phase_shift = 9;  // the phase input: bits 18..9
-    asm("" : "+r"(phase_shift));
+    uint64_t mod_shift = 9, car_shift = 41;  // the phase inputs: bits 18..9 of each half
+    asm("" : "+r"(mod_shift), "+r"(car_shift));
     const uint16_t* mod_wave = c.mod.bare;
     const uint16_t* car_wave = c.car.bare;
     const int16_t* mod_out = g.output + (attenuation_of(mod_level, g.mod_base) << 3);
     const int16_t* car_out = g.output + (attenuation_of(car_level, g.car_base) << 3);
-    const uint32_t inc_mod = g.inc_mod, inc_car = g.inc_car;
     // One frame; `older` is the output two frames back, which becomes this frame's.
     const auto frame = [&](size_t at, int32_t newer, int32_t& older) {
         const auto fb = kFeedback ? static_cast<uint32_t>((newer + older) >> fb_shift) : 0u;
-        const int32_t v = mod_out[mod_wave[((pm >> phase_shift) + fb) & 1023]];
+        const int32_t v =
+            mod_out[mod_wave[(static_cast<uint32_t>(phases >> mod_shift) + fb) & 1023]];
         older = v;
-        pm += inc_mod;
         const uint32_t modulation = kModulated ? static_cast<uint32_t>(v) : 0u;
-        const int32_t vc = car_out[car_wave[((pc >> phase_shift) + modulation) & 1023]];
-        pc += inc_car;
+        const int32_t vc =
+            car_out[car_wave[(static_cast<uint32_t>(phases >> car_shift) + modulation) & 1023]];
+        phases += steps_both;
         if (!kModulated) mod_sums[at] += v & g.mod_sum_mask;
         car_sums[at] += kCarSounds ? vc : 0;
     };
@@ -267,8 +270,8 @@ template <bool kModulated, bool kFeedback, bool kSteps, bool kCarSounds>
             ++i;
         }
     }
-    c.mod.phase = pm;
-    c.car.phase = pc;
+    c.mod.phase = static_cast<uint32_t>(phases);
+    c.car.phase = static_cast<uint32_t>(phases >> 32);
     c.mod.level = mod_level;
     c.car.level = car_level;
     c.last = last;
@@ -320,55 +323,200 @@ Cuts cuts_of(const Chain& c, const Frames& f, size_t n) {
     return cuts;
 }
 
+// Whether both slots of a channel are settled: its frames can run as plain frames.
+bool plain(const Chain& c) {
+    return settled(c.mod) && settled(c.car);
+}
+
+// The segment of plain frames of a settled channel from frame i, up to the next cut (`cut` the
+// first cut past the frames already run).
+Segment segment_of(const Chain& c, const Frames& f, size_t i, const int16_t* output) {
+    const int16_t tremolo = f.tremolo[i];
+    const bool after = i >= f.vibrato_step;
+    const bool mod_moves = c.mod.level < 0x1f8, car_moves = c.car.level < 0x1f8;
+    Segment g;
+    g.output = output;
+    g.mod_base = c.mod.ksl_tl + (tremolo & c.mod.am);
+    g.car_base = c.car.ksl_tl + (tremolo & c.car.am);
+    g.mod_key = mod_moves ? c.mod.rate_key[static_cast<size_t>(c.mod.state)] : kNoRateKey;
+    g.car_key = car_moves ? c.car.rate_key[static_cast<size_t>(c.car.state)] : kNoRateKey;
+    g.mod_limit = mod_moves ? settled_limit(c.mod) : 0x200;
+    g.car_limit = car_moves ? settled_limit(c.car) : 0x200;
+    g.inc_mod = after ? c.mod.inc_after : c.mod.inc_before;
+    g.inc_car = after ? c.car.inc_after : c.car.inc_before;
+    g.mod_sum_mask = mod_moves ? c.mod_sum_mask : 0;
+    g.keys = 0;
+    if (g.mod_key < kNoRateKey) g.keys |= uint64_t{1} << g.mod_key;
+    if (g.car_key < kNoRateKey) g.keys |= uint64_t{1} << g.car_key;
+    return g;
+}
+
+// The first cut after frame i, or `end`.
+size_t next_cut(const Cuts& cuts, size_t i, size_t end) {
+    for (size_t k = 0; k < cuts.count; ++k)
+        if (cuts.at[k] > i) return std::min(end, cuts.at[k]);
+    return end;
+}
+
 // Frames [i, end) of a channel in which both slots run and count (the middle frames): plain
 // frames where both envelopes are settled, the whole rule elsewhere. `car_sums` is where the
 // carrier's output of frame 0 counts (slots 15-17 count in the next frame's sum).
 void middle_frames(Chain& c, const Frames& f, size_t i, size_t end, const Cuts& cuts,
                    const int16_t* output, int32_t* sums, int32_t* car_sums) {
-    size_t cut = 0;
     Notes ignored;
     while (i < end) {
-        while (cut < cuts.count && cuts.at[cut] <= i)
-            ++cut;
-        if (!settled(c.mod) || !settled(c.car)) {
+        if (!plain(c)) {
             whole_frame(c, f, i, true, true, true, 0, &sums[i], &car_sums[i], output, ignored);
             ++i;
             continue;
         }
-        // Up to the next cut, both envelopes stand but for plain steps.
-        const size_t stop = cut < cuts.count ? std::min(end, cuts.at[cut]) : end;
-        const int16_t tremolo = f.tremolo[i];
-        const bool after = i >= f.vibrato_step;
-        const bool mod_moves = c.mod.level < 0x1f8, car_moves = c.car.level < 0x1f8;
-        Segment g;
-        g.output = output;
-        g.mod_base = c.mod.ksl_tl + (tremolo & c.mod.am);
-        g.car_base = c.car.ksl_tl + (tremolo & c.car.am);
-        g.mod_key = mod_moves ? c.mod.rate_key[static_cast<size_t>(c.mod.state)] : kNoRateKey;
-        g.car_key = car_moves ? c.car.rate_key[static_cast<size_t>(c.car.state)] : kNoRateKey;
-        g.mod_limit = mod_moves ? settled_limit(c.mod) : 0x200;
-        g.car_limit = car_moves ? settled_limit(c.car) : 0x200;
-        g.inc_mod = after ? c.mod.inc_after : c.mod.inc_before;
-        g.inc_car = after ? c.car.inc_after : c.car.inc_before;
-        g.mod_sum_mask = mod_moves ? c.mod_sum_mask : 0;
-        g.keys = 0;
-        if (g.mod_key < kNoRateKey) g.keys |= uint64_t{1} << g.mod_key;
-        if (g.car_key < kNoRateKey) g.keys |= uint64_t{1} << g.car_key;
-        const PlainFrames run = plain_frames_for(c.modulation_mask != 0, c.mult != 0,
-                                                 (g.keys & f.any_step_keys) != 0, car_moves);
-        const size_t next = run(c, f, i, stop, g, sums, car_sums);
-        i = next;
+        const Segment g = segment_of(c, f, i, output);
+        const PlainFrames run =
+            plain_frames_for(c.modulation_mask != 0, c.mult != 0, (g.keys & f.any_step_keys) != 0,
+                             c.car.level < 0x1f8);
+        i = run(c, f, i, next_cut(cuts, i, end), g, sums, car_sums);
     }
 }
 
-// An idle channel carried over the stretch: its modulator's frames a..b, its carrier's ending
-// at cb (where its table entry is noted, for the pipe, where `car_entry`). The modulator's
-// output is the sign of the waveform at its phase input (the attenuation shifts the whole
-// magnitude out), and the history matters only in a frame where that sign differs from the one
-// a step before (a sine's phase input 0 or 512, with feedback): from two frames in a row that
-// do not read it, the outputs and so the history are known whatever came before. The chain
-// runs from such a pair (ending before frame b, so that frame b's table entry, whose gate the
-// history can move, is exact) or from frame a with the history the stretch began with.
+// Two FM channels whose carriers sound, through their plain frames side by side: their chains
+// are independent, so each one's table loads overlap the other's (one chain alone waits on
+// them). Stops where either channel's segment ends or a level reaches its limit.
+template <bool kFeedbackA, bool kFeedbackB, bool kSteps>
+[[gnu::target("bmi2")]] size_t pair_frames(Chain& a, Chain& b, const Frames& f, size_t i,
+                                           size_t end, const Segment& ga, const Segment& gb,
+                                           int32_t* a_sums, int32_t* b_sums) {
+    struct Run {
+        uint64_t phases;      // as in plain_frames: the carrier's in the high half
+        uint64_t increments;  // both phase steps, the same way
+        int32_t last, prev, shift;
+        int mod_level, car_level;
+        const uint16_t *mod_wave, *car_wave;
+        const int16_t *mod_out, *car_out;
+        void outputs(const Segment& g) {
+            mod_out = g.output + (attenuation_of(mod_level, g.mod_base) << 3);
+            car_out = g.output + (attenuation_of(car_level, g.car_base) << 3);
+        }
+        // The plain step of the levels after frame `at`; whether a level reached its limit.
+        bool step(const Segment& g, const uint8_t* steps) {
+            mod_level += steps[g.mod_key];
+            car_level += steps[g.car_key];
+            outputs(g);
+            return mod_level >= g.mod_limit || car_level >= g.car_limit;
+        }
+    };
+    const auto start = [](const Chain& c, const Segment& g) {
+        Run r{(uint64_t{c.car.phase} << 32) | c.mod.phase,
+              (uint64_t{g.inc_car} << 32) | g.inc_mod,
+              c.last,
+              c.prev,
+              c.fb_shift,
+              c.mod.level,
+              c.car.level,
+              c.mod.bare,
+              c.car.bare,
+              nullptr,
+              nullptr};
+        r.outputs(g);
+        return r;
+    };
+    const auto finish = [](Chain& c, const Run& r) {
+        c.mod.phase = static_cast<uint32_t>(r.phases);
+        c.car.phase = static_cast<uint32_t>(r.phases >> 32);
+        c.mod.level = r.mod_level;
+        c.car.level = r.car_level;
+        c.last = r.last;
+        c.prev = r.prev;
+    };
+    Run ra = start(a, ga), rb = start(b, gb);
+    uint64_t mod_shift = 9, car_shift = 41;  // the phase inputs: bits 18..9 of each half
+    asm("" : "+r"(mod_shift), "+r"(car_shift));
+    // One frame of a channel; `older` is its output two frames back, which becomes this one's.
+    const auto frame = [mod_shift, car_shift](Run& r, bool feedback, int32_t newer, int32_t& older,
+                                              int32_t* sums) {
+        const auto fb = feedback ? static_cast<uint32_t>((newer + older) >> r.shift) : 0u;
+        const int32_t v =
+            r.mod_out[r.mod_wave[(static_cast<uint32_t>(r.phases >> mod_shift) + fb) & 1023]];
+        older = v;
+        *sums += r.car_out[r.car_wave[(static_cast<uint32_t>(r.phases >> car_shift) +
+                                       static_cast<uint32_t>(v)) &
+                                      1023]];
+        r.phases += r.increments;
+    };
+    const auto both = [&](size_t at, bool swapped) {
+        if (swapped) {
+            frame(ra, kFeedbackA, ra.prev, ra.last, &a_sums[at]);
+            frame(rb, kFeedbackB, rb.prev, rb.last, &b_sums[at]);
+        } else {
+            frame(ra, kFeedbackA, ra.last, ra.prev, &a_sums[at]);
+            frame(rb, kFeedbackB, rb.last, rb.prev, &b_sums[at]);
+        }
+    };
+    const auto swap_history = [&] {
+        std::swap(ra.last, ra.prev);
+        std::swap(rb.last, rb.prev);
+    };
+    if constexpr (kSteps) {
+        const uint64_t keys = ga.keys | gb.keys;
+        for (; i < end; ++i) {
+            both(i, false);
+            swap_history();
+            if ((f.step_keys[i] & keys) != 0) [[unlikely]] {
+                const uint8_t* steps = steps_of(f, i);
+                const bool limit_a = ra.step(ga, steps), limit_b = rb.step(gb, steps);
+                if (limit_a || limit_b) {
+                    ++i;
+                    break;
+                }
+            }
+        }
+    } else {
+        // Two frames at a time: the histories' two values swap roles instead of moving.
+        for (; i + 2 <= end; i += 2) {
+            both(i, false);
+            both(i + 1, true);
+        }
+        if (i < end) {
+            both(i, false);
+            swap_history();
+            ++i;
+        }
+    }
+    finish(a, ra);
+    finish(b, rb);
+    return i;
+}
+
+using PairFrames = size_t (*)(Chain&, Chain&, const Frames&, size_t, size_t, const Segment&,
+                              const Segment&, int32_t*, int32_t*);
+
+PairFrames pair_frames_for(bool feedback_a, bool feedback_b, bool steps) {
+    static constexpr PairFrames kAll[8] = {
+        pair_frames<false, false, false>, pair_frames<false, false, true>,
+        pair_frames<false, true, false>,  pair_frames<false, true, true>,
+        pair_frames<true, false, false>,  pair_frames<true, false, true>,
+        pair_frames<true, true, false>,   pair_frames<true, true, true>};
+    return kAll[(feedback_a ? 4u : 0u) | (feedback_b ? 2u : 0u) | (steps ? 1u : 0u)];
+}
+
+// The middle frames [i, end) of two channels: side by side while both run plain frames (FM,
+// carriers sounding), then each on its own from where they left off.
+void middle_pair(Chain& a, Chain& b, const Frames& f, size_t i, size_t end, const Cuts& cuts_a,
+                 const Cuts& cuts_b, const int16_t* output, int32_t* sums, int32_t* a_sums,
+                 int32_t* b_sums) {
+    const auto pairs = [](const Chain& c) {
+        return c.modulation_mask != 0 && c.car.level < 0x1f8 && plain(c);
+    };
+    while (i < end && pairs(a) && pairs(b)) {
+        const Segment ga = segment_of(a, f, i, output), gb = segment_of(b, f, i, output);
+        const size_t stop = std::min(next_cut(cuts_a, i, end), next_cut(cuts_b, i, end));
+        const PairFrames run =
+            pair_frames_for(a.mult != 0, b.mult != 0, ((ga.keys | gb.keys) & f.any_step_keys) != 0);
+        i = run(a, b, f, i, stop, ga, gb, a_sums, b_sums);
+    }
+    middle_frames(a, f, i, end, cuts_a, output, sums, a_sums);
+    middle_frames(b, f, i, end, cuts_b, output, sums, b_sums);
+}
+
 // Frames of a stretch before the vibrato step and from it.
 struct Steps {
     uint32_t before, after;
@@ -476,6 +624,12 @@ void idle_channel(Opl2State& s, const SteadyPlan& p, const uint16_t* sine, const
     notes.car_att = 0x1ff;
 }
 
+// The sums a channel's carrier output of frame 0 counts in: slots 15-17 count in the next
+// frame's.
+int32_t* car_sums_of(int32_t* sums, size_t k) {
+    return k >= 6 ? sums + 1 : sums;
+}
+
 }  // namespace
 
 bool narrow_available() {
@@ -517,10 +671,18 @@ void run_narrow(Opl2State& s, const SteadyPlan& p, const Tables& tab, const Fram
         else
             idle_channel(s, p, sine, f, k, 0, n - 1, early, n - 1, early, k >= 6, notes[k]);
     }
+    // The playing channels: their first frames by the whole rule where they need it, the middle
+    // frames two channels at a time where they share them (channels 0-2 frames 1..n-1, 3-8
+    // frames 1..n-2), then their last frames.
+    std::array<Chain, kChannels> chains;
+    std::array<Cuts, kChannels> cuts;
+    std::array<size_t, kChannels> playing{};
+    size_t count = 0;
     for (uint32_t todo = ~idle & 0x1ffu; todo != 0; todo &= todo - 1) {
         const auto k = static_cast<size_t>(std::countr_zero(todo));
+        playing[count++] = k;
         const size_t j = kModulatorSlot[k];
-        Chain c;
+        Chain& c = chains[k];
         c.mod = load_op(s, p, tab, bare, f, j);
         c.car = load_op(s, p, tab, bare, f, j + 3);
         c.last = sign_extend13(s.fb_last[k]);
@@ -532,26 +694,38 @@ void run_narrow(Opl2State& s, const SteadyPlan& p, const Tables& tab, const Fram
         c.first_mult = first ? 1 << (7 + first) : 0;
         c.modulation_mask = p.connect[k] ? 0 : 1023;
         c.mod_sum_mask = p.connect[k] ? -1 : 0;
-        Notes& note = notes[k];
-        if (k < 2) {
-            const Cuts cuts = cuts_of(c, f, n);
-            middle_frames(c, f, 1, n, cuts, output, sums, sums);
-            whole_frame(c, f, n, true, true, false, 0, &sums[n], nullptr, output, note);
-        } else if (k == 2) {
-            whole_frame(c, f, 0, false, true, true, s.op_mod, nullptr, &sums[0], output, note);
-            const Cuts cuts = cuts_of(c, f, n);
-            middle_frames(c, f, 1, n, cuts, output, sums, sums);
-            whole_frame(c, f, n, true, false, false, 0, &sums[n], nullptr, output, note);
+        cuts[k] = cuts_of(c, f, n);
+        if (k == 2)
+            whole_frame(c, f, 0, false, true, true, s.op_mod, nullptr, &sums[0], output, notes[k]);
+        else if (k > 2)
+            whole_frame(c, f, 0, true, true, true, 0, &sums[0], &car_sums_of(sums, k)[0], output,
+                        notes[k]);
+    }
+    const auto middle_end = [n](size_t k) { return k < 3 ? n : n > 1 ? n - 1 : 1; };
+    for (size_t m = 0; m < count;) {
+        const size_t k = playing[m];
+        if (m + 1 < count && (playing[m + 1] < 3) == (k < 3)) {
+            const size_t other = playing[m + 1];
+            middle_pair(chains[k], chains[other], f, 1, middle_end(k), cuts[k], cuts[other], output,
+                        sums, car_sums_of(sums, k), car_sums_of(sums, other));
+            m += 2;
         } else {
-            int32_t* car_sums = k >= 6 ? sums + 1 : sums;
-            whole_frame(c, f, 0, true, true, true, 0, &sums[0], &car_sums[0], output, note);
-            if (n > 1) {
-                const Cuts cuts = cuts_of(c, f, n);
-                middle_frames(c, f, 1, n - 1, cuts, output, sums, car_sums);
-                whole_frame(c, f, n - 1, true, true, true, 0, &sums[n - 1], &car_sums[n - 1],
-                            output, note);
-            }
+            middle_frames(chains[k], f, 1, middle_end(k), cuts[k], output, sums,
+                          car_sums_of(sums, k));
+            m += 1;
         }
+    }
+    for (size_t m = 0; m < count; ++m) {
+        const size_t k = playing[m];
+        Chain& c = chains[k];
+        if (k < 2)
+            whole_frame(c, f, n, true, true, false, 0, &sums[n], nullptr, output, notes[k]);
+        else if (k == 2)
+            whole_frame(c, f, n, true, false, false, 0, &sums[n], nullptr, output, notes[k]);
+        else if (n > 1)
+            whole_frame(c, f, n - 1, true, true, true, 0, &sums[n - 1],
+                        &car_sums_of(sums, k)[n - 1], output, notes[k]);
+        const size_t j = kModulatorSlot[k];
         store_op(c.mod, s, j);
         store_op(c.car, s, j + 3);
         s.fb_last[k] = static_cast<uint16_t>(c.last & 0x1fff);
