@@ -674,15 +674,8 @@ void run_narrow(Opl2State& s, const SteadyPlan& p, const Tables& tab, const Fram
     // The playing channels: their first frames by the whole rule where they need it, the middle
     // frames two channels at a time where they share them (channels 0-2 frames 1..n-1, 3-8
     // frames 1..n-2), then their last frames.
-    std::array<Chain, kChannels> chains;
-    std::array<Cuts, kChannels> cuts;
-    std::array<size_t, kChannels> playing{};
-    size_t count = 0;
-    for (uint32_t todo = ~idle & 0x1ffu; todo != 0; todo &= todo - 1) {
-        const auto k = static_cast<size_t>(std::countr_zero(todo));
-        playing[count++] = k;
+    const auto start = [&](size_t k, Chain& c, Cuts& cuts) {
         const size_t j = kModulatorSlot[k];
-        Chain& c = chains[k];
         c.mod = load_op(s, p, tab, bare, f, j);
         c.car = load_op(s, p, tab, bare, f, j + 3);
         c.last = sign_extend13(s.fb_last[k]);
@@ -694,30 +687,14 @@ void run_narrow(Opl2State& s, const SteadyPlan& p, const Tables& tab, const Fram
         c.first_mult = first ? 1 << (7 + first) : 0;
         c.modulation_mask = p.connect[k] ? 0 : 1023;
         c.mod_sum_mask = p.connect[k] ? -1 : 0;
-        cuts[k] = cuts_of(c, f, n);
+        cuts = cuts_of(c, f, n);
         if (k == 2)
             whole_frame(c, f, 0, false, true, true, s.op_mod, nullptr, &sums[0], output, notes[k]);
         else if (k > 2)
             whole_frame(c, f, 0, true, true, true, 0, &sums[0], &car_sums_of(sums, k)[0], output,
                         notes[k]);
-    }
-    const auto middle_end = [n](size_t k) { return k < 3 ? n : n > 1 ? n - 1 : 1; };
-    for (size_t m = 0; m < count;) {
-        const size_t k = playing[m];
-        if (m + 1 < count && (playing[m + 1] < 3) == (k < 3)) {
-            const size_t other = playing[m + 1];
-            middle_pair(chains[k], chains[other], f, 1, middle_end(k), cuts[k], cuts[other], output,
-                        sums, car_sums_of(sums, k), car_sums_of(sums, other));
-            m += 2;
-        } else {
-            middle_frames(chains[k], f, 1, middle_end(k), cuts[k], output, sums,
-                          car_sums_of(sums, k));
-            m += 1;
-        }
-    }
-    for (size_t m = 0; m < count; ++m) {
-        const size_t k = playing[m];
-        Chain& c = chains[k];
+    };
+    const auto finish = [&](size_t k, Chain& c) {
         if (k < 2)
             whole_frame(c, f, n, true, true, false, 0, &sums[n], nullptr, output, notes[k]);
         else if (k == 2)
@@ -730,6 +707,27 @@ void run_narrow(Opl2State& s, const SteadyPlan& p, const Tables& tab, const Fram
         store_op(c.car, s, j + 3);
         s.fb_last[k] = static_cast<uint16_t>(c.last & 0x1fff);
         s.fb_prev[k] = static_cast<uint16_t>(c.prev & 0x1fff);
+    };
+    const auto middle_end = [n](size_t k) { return k < 3 ? n : n > 1 ? n - 1 : 1; };
+    for (uint32_t todo = ~idle & 0x1ffu; todo != 0;) {
+        const auto k = static_cast<size_t>(std::countr_zero(todo));
+        todo &= todo - 1;
+        Chain a;
+        Cuts cuts_a;
+        start(k, a, cuts_a);
+        const auto other = static_cast<size_t>(std::countr_zero(todo | 0x200u));
+        if (todo != 0 && (other < 3) == (k < 3)) {
+            todo &= todo - 1;
+            Chain b;
+            Cuts cuts_b;
+            start(other, b, cuts_b);
+            middle_pair(a, b, f, 1, middle_end(k), cuts_a, cuts_b, output, sums,
+                        car_sums_of(sums, k), car_sums_of(sums, other));
+            finish(other, b);
+        } else {
+            middle_frames(a, f, 1, middle_end(k), cuts_a, output, sums, car_sums_of(sums, k));
+        }
+        finish(k, a);
     }
     // Kept for a BDh or 08h write to run slot 4's last cycle again.
     s.slot4_eg_state = static_cast<uint8_t>(notes[1].car_state_before);
