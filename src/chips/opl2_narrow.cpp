@@ -1,9 +1,10 @@
-// The OPL2's steady samples with few channels playing: only the playing channels' slots run,
-// scalar, channel after channel through all the frames of a stretch, each channel's modulator
-// and carrier chain (envelopes, phases, feedback history, the table lookups) held in locals.
-// The idle channels (both slots released to the bottom, key off) stay so until a write: they
-// are carried over the stretch in closed form at its end. The arithmetic is that of the slot
-// cycles (see opl2_lanes.cpp for the frame layout); only the order differs.
+// The OPL2's steady samples outside rhythm mode, the narrow path: only the playing channels'
+// slots run, scalar, through all the frames of a stretch, two channels side by side (their
+// feedback chains are independent, so one's table loads overlap the other's), each channel's
+// modulator and carrier chain (envelopes, phases, feedback history, the table lookups) held in
+// locals. The idle channels (both slots released to the bottom, key off) stay so until a
+// write: they are carried over the stretch in closed form at its end. The arithmetic is that
+// of the slot cycles (opl2_block.h has the frame layout); only the order differs.
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -213,8 +214,8 @@ template <bool kModulated, bool kFeedback, bool kSteps, bool kCarSounds>
 [[gnu::target("bmi2")]] size_t plain_frames(Chain& c, const Frames& f, size_t i, size_t end,
                                             const Segment& g, int32_t* mod_sums,
                                             int32_t* car_sums) {
-    // Both phases in one word, the carrier's in the high half: a stretch adds less than 2^26 to
-    // a 19-bit phase, so nothing carries from one into the other.
+    // Both phases in one word, the carrier's in the high half: a stretch adds less than 2^28 to
+    // a 19-bit phase (129 steps of under 2^20), so nothing carries from one into the other.
     uint64_t phases = (uint64_t{c.car.phase} << 32) | c.mod.phase;
     const uint64_t steps_both = (uint64_t{g.inc_car} << 32) | g.inc_mod;
     int32_t last = c.last, prev = c.prev;
@@ -328,8 +329,7 @@ bool plain(const Chain& c) {
     return settled(c.mod) && settled(c.car);
 }
 
-// The segment of plain frames of a settled channel from frame i, up to the next cut (`cut` the
-// first cut past the frames already run).
+// What the plain frames of a settled channel from frame i hold (up to its next cut).
 Segment segment_of(const Chain& c, const Frames& f, size_t i, const int16_t* output) {
     const int16_t tremolo = f.tremolo[i];
     const bool after = i >= f.vibrato_step;
