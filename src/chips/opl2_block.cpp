@@ -18,6 +18,10 @@ namespace {
 // The events of sample_events<17>, advance_lfo and sample_events<0> as a steady sample has
 // them (test bits clear, timers idle, so no CSM key and no timer start), on local copies of
 // the counters so that they stay in registers through the stores to `f`.
+// A counter's 1 + lowest set bit where that is among bits 0..12, else 0 (bit 13 set first).
+constexpr std::array<uint8_t, 14> kClockShift = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 0};
+
+template <bool kPointers>
 void gather_frames(Opl2State& s, SteadyPlan& p, const Tables& tab, size_t n, Frames& f) {
     uint32_t noise = s.noise & 0x7fffff;
     f.increment = f.increment_after = steady_increments(p, s, s.vib_pos);
@@ -30,49 +34,71 @@ void gather_frames(Opl2State& s, SteadyPlan& p, const Tables& tab, size_t n, Fra
     uint32_t lfo = s.lfo, vib_pos = s.vib_pos;
     uint32_t trem_value = s.trem_value, trem_out = s.trem_out;
     bool trem_down = s.trem_down, trem_limit = s.trem_limit, trem_step = s.trem_step;
-    // The step masks of the envelope clock for both values of the sub-counter, kept until the
-    // counter moves (every second sample).
-    const uint8_t* steps[2];
-    uint64_t step_keys[2];
-    const auto clock_rows = [&] {
-        for (size_t sub = 0; sub < 2; ++sub) {
-            steps[sub] = tab.eg_steps[sub][eg_shift][eg_low].data();
-            step_keys[sub] = tab.eg_step_keys[sub][eg_shift][eg_low];
-        }
-    };
-    clock_rows();
     // The envelope clock: slot cycle 0 latches it after the counter moved, and the bit-serial
     // counter moves every second sample. The frames go by pairs, one with the sub-counter clear
-    // (which latches the counter into new rows) and one with it set (which moves the counter).
-    const auto set_frame = [&](size_t i) {
+    // (which latches the counter into new rows of step masks) and one with it set (which moves
+    // the counter). A row is (sub-counter, 1 + lowest set counter bit, counter bits 1..0), as
+    // one index into the tables' rows laid end to end.
+    constexpr size_t kSubRows = 14 * 4;
+    const uint8_t* const rows = tab.eg_steps[0][0][0].data();
+    f.rows = rows;
+    const uint64_t* const row_keys = &tab.eg_step_keys[0][0][0];
+    uint64_t any_keys = 0;
+    const auto put = [&f, rows, row_keys, &any_keys](size_t i, size_t row) {
+        if constexpr (kPointers) f.steps[i] = rows + row * 65;
+        f.row[i] = static_cast<uint8_t>(row);
+        f.step_keys[i] = row_keys[row];
+        any_keys |= row_keys[row];
+    };
+    const auto count = [&eg_timer, &carry] {
         ++eg_timer;
         carry = (eg_timer >> 18) != 0;
         eg_timer &= 0x3ffff;
-        f.steps[i] = steps[1];
-        f.step_keys[i] = step_keys[1];
     };
-    const auto clear_frame = [&](size_t i) {
-        eg_low = eg_timer & 3;
-        const int lowest = std::countr_zero(eg_timer);
-        eg_shift = lowest <= 12 ? static_cast<uint32_t>(lowest) + 1 : 0;
-        clock_rows();
-        if (carry) {  // the carry out of bit 17 wraps round; else the counter and carry stay
-            ++eg_timer;
-            carry = (eg_timer >> 18) != 0;
-            eg_timer &= 0x3ffff;
-        }
-        f.steps[i] = steps[0];
-        f.step_keys[i] = step_keys[0];
+    size_t latch = eg_shift * 4 + eg_low;
+    const auto latch_counter = [&eg_timer, &carry, &latch, &count] {
+        const auto lowest = static_cast<size_t>(std::countr_zero(eg_timer | (1u << 13)));
+        latch = kClockShift[lowest] * size_t{4} + (eg_timer & 3);
+        if (carry) [[unlikely]]  // the carry out of bit 17 wraps round
+            count();
     };
-    f.steps[0] = steps[subcnt];
-    f.step_keys[0] = step_keys[subcnt];
+    put(0, (subcnt ? kSubRows : 0) + latch);
     size_t at = 0;  // the frame last filled in
-    if (!subcnt && n > 0) set_frame(++at);
-    for (; at + 2 <= n; at += 2) {
-        clear_frame(at + 1);
-        set_frame(at + 2);
+    if (!subcnt && n > 0) {
+        put(++at, kSubRows + latch);
+        count();
     }
-    if (at < n) clear_frame(++at);
+    if (!carry && eg_timer + kLongestBlock / 2 + 1 < 0x40000) {
+        // No carry out of bit 17 in reach: the counter moves by one a pair.
+        for (; at + 2 <= n; at += 2) {
+            const auto lowest = static_cast<size_t>(std::countr_zero(eg_timer | (1u << 13)));
+            latch = kClockShift[lowest] * size_t{4} + (eg_timer & 3);
+            f.row[at + 1] = static_cast<uint8_t>(latch);
+            f.row[at + 2] = static_cast<uint8_t>(kSubRows + latch);
+            if constexpr (kPointers) {
+                f.steps[at + 1] = rows + latch * 65;
+                f.steps[at + 2] = rows + (kSubRows + latch) * 65;
+            }
+            const uint64_t clear_keys = row_keys[latch], set_keys = row_keys[kSubRows + latch];
+            f.step_keys[at + 1] = clear_keys;
+            f.step_keys[at + 2] = set_keys;
+            any_keys |= clear_keys | set_keys;
+            ++eg_timer;
+        }
+    }
+    for (; at + 2 <= n; at += 2) {
+        latch_counter();
+        put(at + 1, latch);
+        put(at + 2, kSubRows + latch);
+        count();
+    }
+    if (at < n) {
+        latch_counter();
+        put(++at, latch);
+    }
+    eg_shift = static_cast<uint32_t>(latch / 4);
+    eg_low = static_cast<uint32_t>(latch % 4);
+    f.any_step_keys = any_keys;
     subcnt = subcnt != ((n & 1) != 0);
     // The sample counter, tremolo and vibrato position from one frame to the next: slot cycle
     // 17 notes the tremolo's step (due every 64 samples), the end of cycle 17 moves the counter
@@ -82,6 +108,7 @@ void gather_frames(Opl2State& s, SteadyPlan& p, const Tables& tab, size_t n, Fra
     // latch that stands and the next step nothing moves but the counter.
     auto tremolo = static_cast<int16_t>(trem_out >> tremolo_shift);
     f.tremolo[0] = tremolo;
+    f.tremolo_move_count = 0;
     for (size_t i = 0; i < n;) {
         trem_step = (lfo & 63) == 63;
         if (lfo == 1023) [[unlikely]] {
@@ -92,7 +119,10 @@ void gather_frames(Opl2State& s, SteadyPlan& p, const Tables& tab, size_t n, Fra
         lfo = (lfo + 1) & 1023;
         if ((trem_value & 0x7f) != trem_out) {
             trem_out = trem_value & 0x7f;
-            tremolo = static_cast<int16_t>(trem_out >> tremolo_shift);
+            const auto moved = static_cast<int16_t>(trem_out >> tremolo_shift);
+            if (moved != tremolo)  // a step every 64 samples: at most 3 in 129 frames
+                f.tremolo_moves[f.tremolo_move_count++] = static_cast<uint8_t>(i + 1);
+            tremolo = moved;
             const bool limit = trem_out == 0 || (trem_out & 105) == 105;
             if (limit && !trem_limit) trem_down = !trem_down;
             trem_limit = limit;
@@ -146,9 +176,17 @@ void run_steady_block(Opl2State& s, SteadyPlan& plan, const Tables& tab, int32_t
     // Slots 3 and 4 of frame 0 leave the pipe first, before their successors take it.
     sums[0] = s.accumulator + steady_pipe_tail(s, tab);
     Frames frames;
-    gather_frames(s, plan, tab, n, frames);
     PipeBits pipe;
-    run_lanes(s, plan, tab, frames, n, sums.data(), pipe);
+    // Outside rhythm mode the narrow path, which takes fewer instructions than the lanes at any
+    // count of playing channels and, two channels side by side, no more time.
+    if (!plan.rhythm && narrow_available()) {
+        const uint32_t idle = idle_channels(s, plan);
+        gather_frames<false>(s, plan, tab, n, frames);
+        run_narrow(s, plan, tab, frames, n, idle, sums.data(), pipe);
+    } else {
+        gather_frames<true>(s, plan, tab, n, frames);
+        run_lanes(s, plan, tab, frames, n, sums.data(), pipe);
+    }
     for (size_t i = 0; i < n; ++i)
         latched[i] = sums[i] & 0x3ffff;
     s.accumulator = sums[n] & 0x3ffff;

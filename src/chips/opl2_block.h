@@ -17,9 +17,18 @@ constexpr size_t kLongestBlock = Opl2::kLongestBlock;
 
 // What the slots read of their sample frame, for frames 0..n of a stretch.
 struct Frames {
-    std::array<const uint8_t*, kLongestBlock + 1> steps;  // envelope step masks per rate key
+    // Each frame's row of envelope step masks per rate key: its index into Tables::eg_steps laid
+    // end to end (sub-counter, 1 + lowest set counter bit, counter bits 1..0), and for the lanes
+    // the row itself.
+    std::array<uint8_t, kLongestBlock + 1> row;
+    const uint8_t* rows;                                  // Tables::eg_steps' first row
+    std::array<const uint8_t*, kLongestBlock + 1> steps;  // only where run_lanes runs
     std::array<uint64_t, kLongestBlock + 1> step_keys;    // a bit per rate key that steps
     std::array<int16_t, kLongestBlock + 1> tremolo;       // attenuation, 0.1875 dB units
+    uint64_t any_step_keys;                               // step_keys OR-ed over frames 0..n
+    // The frames whose tremolo differs from the frame before's (every 64 samples at most).
+    std::array<uint8_t, 4> tremolo_moves;
+    size_t tremolo_move_count;
     uint32_t noise;  // the LFSR at slot cycle 5 of frame 0 (the drums step it frame by frame)
     // The phase steps per slot before frame `vibrato_step` and from it (the vibrato position
     // moves every 1024 samples: at most once in a stretch).
@@ -54,5 +63,17 @@ void run_steady_block(Opl2State& s, SteadyPlan& plan, const Tables& tab, int32_t
 // 0..n-1, then the one begun), added to what it holds.
 void run_lanes(Opl2State& s, const SteadyPlan& plan, const Tables& tab, const Frames& frames,
                size_t n, int32_t* sums, PipeBits& pipe);
+
+// Whether this CPU runs the narrow path (BMI2, beside the AVX2 of the blocks).
+bool narrow_available();
+
+// A bit per channel whose two slots are released to the bottom with their key off (outside
+// rhythm mode): such a channel stays so until a write, its outputs gated off.
+uint32_t idle_channels(const Opl2State& s, const SteadyPlan& plan);
+
+// The contract of run_lanes with only the channels not in `idle` run (opl2_narrow.cpp), frame
+// by frame; the idle ones carried over the stretch in closed form. Outside rhythm mode only.
+void run_narrow(Opl2State& s, const SteadyPlan& plan, const Tables& tab, const Frames& frames,
+                size_t n, uint32_t idle, int32_t* sums, PipeBits& pipe);
 
 }  // namespace voxar::chips::opl2

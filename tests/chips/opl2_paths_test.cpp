@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <iterator>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "chips/opl2.h"
@@ -79,6 +81,67 @@ void write_random(std::mt19937& rng, Opl2& a, Opl2& b, bool rhythm) {
 Opl2State without_test(Opl2State s) {
     s.test = 0;
     return s;
+}
+
+// Operator register offsets of the 18 slots, and of each channel's modulator and carrier.
+constexpr uint8_t kSlotOffsets[18] = {0,  1,  2,  3,  4,  5,  8,  9,  10,
+                                      11, 12, 13, 16, 17, 18, 19, 20, 21};
+constexpr uint8_t kChannelOffsets[9][2] = {{0, 3},   {1, 4},   {2, 5},   {8, 11}, {9, 12},
+                                           {10, 13}, {16, 19}, {17, 20}, {18, 21}};
+
+// A chip on the fast paths beside one kept on the slot cycles, fed the same writes; `compare`
+// runs both for a call of n samples and holds them to the same samples and whole state.
+struct TwoChips {
+    Opl2 a, b;
+    std::vector<int16_t> out_a, out_b;
+    explicit TwoChips(uint8_t test = 0x20) {
+        a.write(0x01, test);
+        b.write(0x01, test | kNoFastPath);
+    }
+    void both(uint8_t reg, uint8_t value) {
+        a.write(reg, value);
+        b.write(reg, value);
+    }
+    void compare(uint32_t n, const std::string& where) {
+        out_a.resize(n);
+        out_b.resize(n);
+        a.generate(out_a);
+        b.generate(out_b);
+        ASSERT_EQ(out_a, out_b) << where << ", call of " << n;
+        ASSERT_EQ(without_test(a.state()), without_test(b.state())) << where << ", call of " << n;
+    }
+    // A bit per channel whose two slots are released to the bottom.
+    uint32_t idle_channels() const {
+        const Opl2State& s = a.state();
+        uint32_t idle = 0;
+        for (int ch = 0; ch < 9; ++ch) {
+            bool down = true;
+            for (const uint8_t off : kChannelOffsets[ch]) {
+                const int slot = off % 8 + 6 * (off / 8);
+                down &= s.eg_state[slot] == 3 && s.eg_level[slot] == 0x1ff;
+            }
+            idle |= (down ? 1u : 0u) << ch;
+        }
+        return idle;
+    }
+};
+
+// A stretch of n steady samples at once from `from` against as many single steady samples: the
+// same sums and the same whole state. Counts in `ran` where it ran (`from` steady, blocks
+// available).
+void stretch_matches_samples(const Opl2State& from, size_t n, const std::string& where, int& ran) {
+    if (!opl2::steady_blocks_available() || !opl2::steady(from)) return;
+    const opl2::Tables& tab = opl2::tables();
+    opl2::SteadyPlan plan_block = opl2::make_steady_plan(from, tab);
+    opl2::SteadyPlan plan_samples = plan_block;
+    Opl2State block = from, samples = from;
+    std::array<int32_t, opl2::kLongestBlock> latched{};
+    opl2::run_steady_block(block, plan_block, tab, latched.data(), n);
+    for (size_t k = 0; k < n; ++k)
+        ASSERT_EQ(latched[k], opl2::run_steady_sample(samples, plan_samples, tab))
+            << where << ", sample " << k << " of " << n;
+    ASSERT_EQ(block, samples) << where << ", " << n << " samples";
+    ++ran;
 }
 
 // Long calls keep one plan of the fast path over hundreds of samples, across envelope stages,
@@ -214,45 +277,25 @@ void expect_idle_run_as_samples(const Opl2State& from, uint32_t n, int& compared
 }
 
 TEST(Opl2Paths, SilentStretchesMatchSlotCycles) {
-    static constexpr uint8_t kOffsets[18] = {0,  1,  2,  3,  4,  5,  8,  9,  10,
-                                             11, 12, 13, 16, 17, 18, 19, 20, 21};
-    static constexpr uint8_t kChannelOffsets[9][2] = {
-        {0, 3}, {1, 4}, {2, 5}, {8, 11}, {9, 12}, {10, 13}, {16, 19}, {17, 20}, {18, 21}};
     for (const SilentCase c :
          {SilentCase{"melodic, shallow", false, 0x00}, SilentCase{"melodic, deep", false, 0xc0},
           SilentCase{"rhythm, no drum key, deep vibrato", true, 0x40},
           SilentCase{"rhythm, no drum key, deep tremolo", true, 0x80}}) {
-        Opl2 a, b;
-        a.write(0x01, 0x20);
-        b.write(0x01, 0x20 | kNoFastPath);
-        auto both = [&](uint8_t reg, uint8_t value) {
-            a.write(reg, value);
-            b.write(reg, value);
-        };
+        TwoChips chips;
+        Opl2& a = chips.a;
+        auto both = [&](uint8_t reg, uint8_t value) { chips.both(reg, value); };
         std::mt19937 rng(3014);
-        std::vector<int16_t> out_a, out_b;
         auto run_and_compare = [&](uint32_t n, const char* phase, int round) {
-            out_a.resize(n);
-            out_b.resize(n);
-            a.generate(out_a);
-            b.generate(out_b);
-            ASSERT_EQ(out_a, out_b) << c.name << ", " << phase << " " << n << ", round " << round;
-            ASSERT_EQ(without_test(a.state()), without_test(b.state()))
-                << c.name << ", " << phase << " " << n << ", round " << round;
+            chips.compare(n,
+                          std::string(c.name) + ", " + phase + ", round " + std::to_string(round));
         };
-        auto silent = [&] {
-            const Opl2State& s = a.state();
-            bool all_down = true;
-            for (int slot = 0; slot < Opl2State::kSlots; ++slot)
-                all_down &= s.eg_state[slot] == 3 && s.eg_level[slot] == 0x1ff;
-            return all_down;
-        };
+        auto silent = [&] { return chips.idle_channels() == 0x1ff; };
         const auto bd = static_cast<uint8_t>(c.depths | (c.rhythm ? 0x20 : 0));
         int silent_calls = 0, runs = 0;
         for (int round = 0; round < 14; ++round) {
             // Instruments: any waveform, feedback and connection, AM and VIB at random; a fast
             // attack so that they sound and the fastest release so that they fall silent soon.
-            for (const uint8_t off : kOffsets) {
+            for (const uint8_t off : kSlotOffsets) {
                 both(static_cast<uint8_t>(0x20 + off), static_cast<uint8_t>(rng()));
                 both(static_cast<uint8_t>(0x40 + off), static_cast<uint8_t>(rng() & 0x9f));
                 both(static_cast<uint8_t>(0x60 + off), static_cast<uint8_t>(rng() | 0xc0));
@@ -324,7 +367,6 @@ TEST(Opl2Paths, SilentStretchesMatchSlotCycles) {
 TEST(Opl2Paths, BlocksMatchSingleSteadySamples) {
     if (!opl2::steady_blocks_available()) GTEST_SKIP() << "no lane path on this CPU";
     constexpr size_t kLengths[] = {1, 2, 3, 5, 17, 63, 64, 65, 127, 128};
-    const opl2::Tables& tab = opl2::tables();
     for (const bool rhythm : {false, true}) {
         Opl2 chip;
         chip.write(0x01, 0x20);
@@ -352,18 +394,12 @@ TEST(Opl2Paths, BlocksMatchSingleSteadySamples) {
                     break;
             }
             const size_t n = kLengths[rng() % std::size(kLengths)];
-            opl2::SteadyPlan plan_block = opl2::make_steady_plan(from, tab);
-            opl2::SteadyPlan plan_samples = plan_block;
-            Opl2State block = from, samples = from;
-            std::array<int32_t, opl2::kLongestBlock> latched{};
-            opl2::run_steady_block(block, plan_block, tab, latched.data(), n);
-            for (size_t k = 0; k < n; ++k)
-                ASSERT_EQ(latched[k], opl2::run_steady_sample(samples, plan_samples, tab))
-                    << (rhythm ? "rhythm" : "melodic") << ", round " << round << ", sample " << k
-                    << " of " << n;
-            ASSERT_EQ(block, samples) << (rhythm ? "rhythm" : "melodic") << ", round " << round
-                                      << ", " << n << " samples";
-            ++compared;
+            const int before = compared;
+            ASSERT_NO_FATAL_FAILURE(stretch_matches_samples(
+                from, n,
+                std::string(rhythm ? "rhythm" : "melodic") + ", round " + std::to_string(round),
+                compared));
+            ASSERT_EQ(compared, before + 1);
         }
         EXPECT_GE(compared, 500) << (rhythm ? "rhythm" : "melodic");
     }
@@ -379,62 +415,26 @@ TEST(Opl2Paths, BlocksMatchSingleSteadySamples) {
 // some drums are keyed. Against the slot cycles (samples and whole state after every call), and
 // from each state a stretch against as many single steady samples.
 TEST(Opl2Paths, PartlyIdleChannelsMatchSlotCycles) {
-    static constexpr uint8_t kChannelOffsets[9][2] = {
-        {0, 3}, {1, 4}, {2, 5}, {8, 11}, {9, 12}, {10, 13}, {16, 19}, {17, 20}, {18, 21}};
     constexpr uint32_t kCalls[] = {1, 2, 5, 64, 127, 128, 129, 700, 1025, 3000};
     constexpr size_t kLengths[] = {1, 2, 3, 17, 64, 127, 128};
-    const opl2::Tables& tab = opl2::tables();
     for (const SilentCase c :
          {SilentCase{"melodic, shallow", false, 0x00}, SilentCase{"melodic, deep", false, 0xc0},
           SilentCase{"rhythm, deep vibrato", true, 0x40},
           SilentCase{"rhythm, deep tremolo", true, 0x80}}) {
-        Opl2 a, b;
-        a.write(0x01, 0x20);
-        b.write(0x01, 0x20 | kNoFastPath);
-        auto both = [&](uint8_t reg, uint8_t value) {
-            a.write(reg, value);
-            b.write(reg, value);
-        };
+        TwoChips chips;
+        auto both = [&](uint8_t reg, uint8_t value) { chips.both(reg, value); };
         std::mt19937 rng(1316);
-        std::vector<int16_t> out_a, out_b;
         auto run_and_compare = [&](uint32_t n, const char* phase, int round) {
-            out_a.resize(n);
-            out_b.resize(n);
-            a.generate(out_a);
-            b.generate(out_b);
-            ASSERT_EQ(out_a, out_b) << c.name << ", " << phase << " " << n << ", round " << round;
-            ASSERT_EQ(without_test(a.state()), without_test(b.state()))
-                << c.name << ", " << phase << " " << n << ", round " << round;
+            chips.compare(n,
+                          std::string(c.name) + ", " + phase + ", round " + std::to_string(round));
         };
-        // Channels whose two slots are released to the bottom.
-        auto idle_channels = [&] {
-            const Opl2State& s = a.state();
-            uint32_t idle = 0;
-            for (int ch = 0; ch < 9; ++ch) {
-                bool down = true;
-                for (const uint8_t off : kChannelOffsets[ch]) {
-                    const int slot = off % 8 + 6 * (off / 8);
-                    down &= s.eg_state[slot] == 3 && s.eg_level[slot] == 0x1ff;
-                }
-                idle |= (down ? 1u : 0u) << ch;
-            }
-            return idle;
-        };
+        auto idle_channels = [&] { return chips.idle_channels(); };
         int partly = 0, stretches = 0;
         auto stretch_as_samples = [&](int round) {
-            const Opl2State from = a.state();
-            if (!opl2::steady_blocks_available() || !opl2::steady(from)) return;
             const size_t n = kLengths[rng() % std::size(kLengths)];
-            opl2::SteadyPlan plan_block = opl2::make_steady_plan(from, tab);
-            opl2::SteadyPlan plan_samples = plan_block;
-            Opl2State block = from, samples = from;
-            std::array<int32_t, opl2::kLongestBlock> latched{};
-            opl2::run_steady_block(block, plan_block, tab, latched.data(), n);
-            for (size_t k = 0; k < n; ++k)
-                ASSERT_EQ(latched[k], opl2::run_steady_sample(samples, plan_samples, tab))
-                    << c.name << ", round " << round << ", sample " << k << " of " << n;
-            ASSERT_EQ(block, samples) << c.name << ", round " << round << ", " << n << " samples";
-            ++stretches;
+            ASSERT_NO_FATAL_FAILURE(stretch_matches_samples(
+                chips.a.state(), n, std::string(c.name) + ", round " + std::to_string(round),
+                stretches));
         };
         for (int round = 0; round < 16; ++round) {
             // Which channels fall idle: some, never all nor none.
@@ -502,6 +502,182 @@ TEST(Opl2Paths, PartlyIdleChannelsMatchSlotCycles) {
             EXPECT_GE(stretches, 100) << c.name;
         }
     }
+}
+
+// A few channels play while the others stay released to the bottom: the narrow path runs only
+// the playing ones, frame by frame, and carries the idle ones over each stretch in closed form.
+// Between calls, what it can get wrong: a silent channel keyed on (for a short call, or just
+// before a long one), a silent channel's feedback, waveform or F-number rewritten while it stays
+// silent, a playing channel let go with a fast release so that it reaches the bottom inside a
+// stretch, rhythm mode switched on and off, a CSM key from timer 1, the depths. Calls of every
+// length to past the longest block, against the slot cycles after every call; and from each
+// state a stretch of 1 to kLongestBlock samples (some with the vibrato step or the envelope
+// counter's wrap inside) against as many single steady samples.
+TEST(Opl2Paths, FewPlayingChannelsMatchSlotCycles) {
+    constexpr uint32_t kCalls[] = {1, 2, 3, 4, 5, 63, 64, 65, 127, 128, 129, 300, 710, 1024, 2100};
+    for (const uint8_t depths : {uint8_t{0x00}, uint8_t{0xc0}}) {
+        TwoChips chips;
+        std::mt19937 rng(depths ? 2612 : 1912);
+        std::array<uint8_t, 9> b0{};
+        int narrow = 0, stretches = 0, fell_silent = 0;
+        const auto random_channel = [&](uint32_t among) {
+            for (;;) {
+                const auto ch = static_cast<uint8_t>(rng() % 9);
+                if ((among >> ch) & 1) return ch;
+            }
+        };
+        for (int round = 0; round < 24; ++round) {
+            const std::string where =
+                std::string(depths ? "deep" : "shallow") + ", round " + std::to_string(round);
+            // One to six channels play (slow and fast envelopes, any waveform and feedback);
+            // the others are keyed on for a moment and let go with the fastest release.
+            uint32_t playing = 0;
+            for (int count = 1 + static_cast<int>(rng() % 6); std::popcount(playing) < count;)
+                playing |= 1u << (rng() % 9);
+            for (uint8_t ch = 0; ch < 9; ++ch) {
+                const bool plays = (playing >> ch) & 1;
+                for (const uint8_t off : kChannelOffsets[ch]) {
+                    chips.both(static_cast<uint8_t>(0x20 + off), static_cast<uint8_t>(rng()));
+                    chips.both(static_cast<uint8_t>(0x40 + off),
+                               static_cast<uint8_t>(rng() & 0xbf));
+                    chips.both(static_cast<uint8_t>(0x60 + off),
+                               static_cast<uint8_t>(plays ? rng() | 0x40 : 0xf0 | (rng() & 15)));
+                    chips.both(static_cast<uint8_t>(0x80 + off),
+                               static_cast<uint8_t>(plays ? rng() : (rng() & 0xf0) | 0x0f));
+                    chips.both(static_cast<uint8_t>(0xe0 + off), static_cast<uint8_t>(rng() & 3));
+                }
+                chips.both(static_cast<uint8_t>(0xc0 + ch), static_cast<uint8_t>(rng() & 0x0f));
+                chips.both(static_cast<uint8_t>(0xa0 + ch), static_cast<uint8_t>(rng()));
+                b0[ch] = static_cast<uint8_t>(rng() & 0x1f);
+                chips.both(static_cast<uint8_t>(0xb0 + ch), static_cast<uint8_t>(b0[ch] | 0x20));
+            }
+            chips.both(0xbd, depths);
+            ASSERT_NO_FATAL_FAILURE(chips.compare(1 + rng() % 64, where + ", keyed on"));
+            for (uint8_t ch = 0; ch < 9; ++ch)
+                if (!((playing >> ch) & 1)) chips.both(static_cast<uint8_t>(0xb0 + ch), b0[ch]);
+            for (int k = 0; k < 300 && (chips.idle_channels() | playing) != 0x1ff; ++k)
+                ASSERT_NO_FATAL_FAILURE(chips.compare(1 + rng() % 128, where + ", releasing"));
+
+            for (int event = 0; event < 40; ++event) {
+                const uint32_t idle = chips.idle_channels();
+                Opl2State from = chips.a.state();
+                switch (rng() % 4) {  // a counter turning inside the stretch
+                    case 1:
+                        from.eg_timer = 0x3ffff - static_cast<uint32_t>(rng() % 40);
+                        break;
+                    case 2:
+                        from.lfo = static_cast<uint16_t>(1023 - rng() % 128);
+                        break;
+                    default:
+                        break;
+                }
+                const int before = stretches;
+                ASSERT_NO_FATAL_FAILURE(
+                    stretch_matches_samples(from, 1 + rng() % opl2::kLongestBlock,
+                                            where + ", event " + std::to_string(event), stretches));
+                const bool few = !(from.regBD & 0x20) && std::popcount(~idle & 0x1ffu) <= 6;
+                narrow += stretches > before && few && idle != 0 ? 1 : 0;
+                const uint8_t silent = random_channel(idle | (idle == 0 ? 1u : 0u));
+                const uint8_t off = kChannelOffsets[silent][rng() % 2];
+                const auto byte = static_cast<uint8_t>(rng());
+                switch (rng() % 10) {
+                    case 0:  // a silent channel keyed on, for a call of any length, and let go
+                        chips.both(static_cast<uint8_t>(0xb0 + silent),
+                                   static_cast<uint8_t>(b0[silent] | 0x20));
+                        ASSERT_NO_FATAL_FAILURE(chips.compare(kCalls[rng() % std::size(kCalls)],
+                                                              where + ", silent keyed on"));
+                        chips.both(static_cast<uint8_t>(0xb0 + silent), b0[silent]);
+                        break;
+                    case 1:  // feedback and connection of a silent channel
+                        chips.both(static_cast<uint8_t>(0xc0 + silent), byte & 0x0f);
+                        break;
+                    case 2:  // a silent slot's waveform
+                        chips.both(static_cast<uint8_t>(0xe0 + off), byte & 3);
+                        break;
+                    case 3:  // a silent channel's F-number and block, key off
+                        chips.both(static_cast<uint8_t>(0xa0 + silent), byte);
+                        b0[silent] = static_cast<uint8_t>(rng() & 0x1f);
+                        chips.both(static_cast<uint8_t>(0xb0 + silent), b0[silent]);
+                        break;
+                    case 4: {  // a playing channel let go with a fast release
+                        const uint8_t ch = random_channel(playing);
+                        for (const uint8_t o : kChannelOffsets[ch])
+                            chips.both(static_cast<uint8_t>(0x80 + o),
+                                       static_cast<uint8_t>((rng() & 0xf0) | (10 + rng() % 6)));
+                        chips.both(static_cast<uint8_t>(0xb0 + ch), b0[ch]);
+                        ++fell_silent;
+                        break;
+                    }
+                    case 5: {  // a playing channel keyed on again
+                        const uint8_t ch = random_channel(playing);
+                        chips.both(static_cast<uint8_t>(0xb0 + ch),
+                                   static_cast<uint8_t>(b0[ch] | 0x20));
+                        break;
+                    }
+                    case 6:  // rhythm mode on for a call, some drums keyed, then off
+                        chips.both(0xbd, static_cast<uint8_t>(depths | 0x20 | (byte & 0x1f)));
+                        ASSERT_NO_FATAL_FAILURE(chips.compare(1 + rng() % 300, where + ", rhythm"));
+                        chips.both(0xbd, depths);
+                        break;
+                    case 7:  // CSM: timer 1 overflows and keys every channel on
+                        chips.both(0x08, 0x80);
+                        chips.both(0x02, static_cast<uint8_t>(0xff - rng() % 4));
+                        chips.both(0x04, 0x01);
+                        ASSERT_NO_FATAL_FAILURE(chips.compare(40 + rng() % 100, where + ", CSM"));
+                        chips.both(0x04, 0x00);  // stopped, then the flags reset
+                        chips.both(0x04, 0x80);
+                        chips.both(0x08, 0x00);
+                        break;
+                    case 8:  // the depths of tremolo and vibrato
+                        chips.both(0xbd, static_cast<uint8_t>(byte & 0xc0));
+                        break;
+                    default:
+                        break;
+                }
+                ASSERT_NO_FATAL_FAILURE(
+                    chips.compare(kCalls[rng() % std::size(kCalls)], where + ", few playing"));
+            }
+        }
+        // The stretches must have taken the narrow path, beside idle channels, to mean anything.
+        if (opl2::steady_blocks_available()) {
+            EXPECT_GE(narrow, 300) << depths;
+            EXPECT_GE(stretches, 400) << depths;
+        }
+        EXPECT_GE(fell_silent, 50) << depths;
+    }
+}
+
+// A silent modulator's history holds -1 from a sine, and a write switches it to a waveform
+// that gates quarters off: its outputs are 0 from then on, but the history's -1 still adds 1023
+// to the phase input of the next two frames, which moves the gate where the phase stands at a
+// gated quarter's edge. The table entry the pipe keeps for slots 0-2 must follow it: stretches
+// of every short length from such a state, each channel in turn, against single steady samples.
+TEST(Opl2Paths, IdleHistoryMovesTheGateAtAQuartersEdge) {
+    Opl2 chip;
+    chip.write(0x01, 0x20);
+    std::vector<int16_t> out(8);
+    chip.generate(out);
+    int ran = 0;
+    for (size_t ch = 0; ch < 9; ++ch)
+        for (const uint8_t wave : {uint8_t{1}, uint8_t{3}})
+            for (const uint16_t prev : {uint16_t{0}, uint16_t{0x1fff}})
+                for (size_t n = 1; n <= 5; ++n) {
+                    Opl2State from = chip.state();
+                    const size_t j = kChannelOffsets[ch][0] % 8 + 6 * (kChannelOffsets[ch][0] / 8);
+                    from.regE0_live[j] = wave;
+                    from.regC0_live[ch] = 0x0e;  // feedback 7, FM
+                    from.regA0_live[ch] = 0;
+                    from.regB0_live[ch] = 0;
+                    from.params[j].increment = 0;                    // the phase stands
+                    from.phase[j] = (wave == 1 ? 512u : 256u) << 9;  // a gated quarter begins
+                    from.fb_last[ch] = 0x1fff;
+                    from.fb_prev[ch] = prev;
+                    ASSERT_NO_FATAL_FAILURE(stretch_matches_samples(
+                        from, n,
+                        "channel " + std::to_string(ch) + ", waveform " + std::to_string(wave),
+                        ran));
+                }
+    EXPECT_EQ(ran, opl2::steady_blocks_available() ? 9 * 2 * 2 * 5 : 0);
 }
 
 // The blocks hand their sums to the DAC eight at a time: every 18-bit sum (with the bits above
