@@ -119,8 +119,23 @@ constexpr int kLatchCycle = kSlots - 1;
 constexpr size_t kShortestIdleRun = 4;
 // Below this many steady samples they run one at a time: a block costs more to set up.
 constexpr size_t kShortestBlock = 4;
-// How near the end of the last quiet stretch the blocks run ahead of short calls are kept short.
+// How near the point where the next burst of writes is due the blocks run ahead are kept short.
 constexpr uint64_t kAroundQuietEnd = 4;
+
+// How many samples to run ahead of short calls, `elapsed` samples after the last write and
+// `in_tick` after the first of its burst, with `tick` from one burst's first write to the next
+// one's: 0 for single samples. Writes come in bursts (a player's tick): just after one, single
+// samples; once it has been quiet, blocks to a few samples short of where the next burst is due,
+// a tick after the last began (a tick varies by a sample or two, and a burst's length more: a
+// write inside a block run ahead runs the part handed out again), the shortest blocks around
+// that point, then blocks as long as the time past it, so that a stretch longer than expected
+// costs at most twice what it would.
+uint64_t run_ahead_length(uint64_t elapsed, uint64_t in_tick, uint64_t tick) {
+    if (elapsed < kShortestBlock) return 0;
+    if (tick > in_tick + 2 * kAroundQuietEnd) return tick - in_tick - kAroundQuietEnd;
+    if (tick + kAroundQuietEnd > in_tick) return kShortestBlock;
+    return std::max<uint64_t>(kShortestBlock, in_tick - tick);
+}
 
 constexpr std::array<std::array<uint8_t, 2>, Opl2State::kChannels> kChannelSlots = {
     {{0, 3}, {1, 4}, {2, 5}, {6, 9}, {7, 10}, {8, 11}, {12, 15}, {13, 16}, {14, 17}}};
@@ -682,7 +697,7 @@ void Opl2::settle() const {
 
 void Opl2::reset() {
     ahead_ = RunAhead{};
-    since_write_ = last_quiet_ = 0;
+    since_write_ = burst_span_ = tick_ = 0;
     Opl2State& now = state_;
     now = Opl2State{};
     now.eg_state.fill(kRelease);
@@ -704,7 +719,14 @@ void Opl2::reset() {
 
 void Opl2::write(uint8_t reg, uint8_t value) {
     settle();
-    if (since_write_ >= kShortestBlock) last_quiet_ = since_write_;
+    // A write after a quiet stretch begins a burst (a player's tick); one a few samples after
+    // the last belongs to its burst.
+    if (since_write_ >= kShortestBlock) {
+        tick_ = burst_span_ + since_write_;
+        burst_span_ = 0;
+    } else {
+        burst_span_ += since_write_;
+    }
     since_write_ = 0;
     steady_plan_.valid = false;
     Opl2State& s = state_;
@@ -831,22 +853,9 @@ void Opl2::generate_from_here(std::span<int16_t> out) {
             std::fill(out.begin() + static_cast<std::ptrdiff_t>(k + 1), out.end(), dac_output(0));
             break;
         }
-        // A short call: a block run ahead, handed out over the calls to come. Writes come in
-        // bursts (a player's tick): just after one, single samples; once it has been quiet, to
-        // a few samples short of where the last quiet stretch ended (its length varies by a
-        // sample or two: a write inside a block run ahead runs the part handed out again), the
-        // shortest blocks around that point, then blocks as long as the time past it, so that
-        // a stretch longer than the last costs at most twice what it would.
-        const uint64_t elapsed = since_write_ + k;
-        uint64_t expected = 0;
-        if (elapsed >= kShortestBlock) {
-            if (last_quiet_ > elapsed + 2 * kAroundQuietEnd)
-                expected = last_quiet_ - elapsed - kAroundQuietEnd;
-            else if (last_quiet_ + kAroundQuietEnd > elapsed)
-                expected = kShortestBlock;
-            else
-                expected = std::max<uint64_t>(kShortestBlock, elapsed - last_quiet_);
-        }
+        // A short call: a block run ahead, handed out over the calls to come.
+        const uint64_t expected =
+            run_ahead_length(since_write_ + k, burst_span_ + since_write_ + k, tick_);
         if (!steady_blocks_available() || (n - k < kShortestBlock && expected < kShortestBlock)) {
             s.dac_latch = run_steady_sample(s, plan, tab);
             ++k;

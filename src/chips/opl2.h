@@ -190,7 +190,8 @@ class Opl2 {
     // Samples since the last write, but for those served from the run ahead since it last
     // counted them (count_served): the inline call leaves them uncounted.
     mutable uint64_t since_write_ = 0;
-    uint64_t last_quiet_ = 0;  // the last stretch without writes of a few samples or more
+    uint64_t burst_span_ = 0;  // from the first write of the last burst to its last write
+    uint64_t tick_ = 0;        // from the first write of the burst before it to that of the last
 
     // What the steady samples read from the registers (opl2_steady.h): made at the first steady
     // sample after a write and kept until the next one. Being worked out from the registers, it
