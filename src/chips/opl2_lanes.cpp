@@ -36,6 +36,18 @@ constexpr int16_t kAttackLane = kAttack, kDecayLane = kDecay, kSustainLane = kSu
                   kReleaseLane = kRelease;
 
 #define VOXAR_LANES [[gnu::target("avx2"), gnu::always_inline]] inline
+// The same for a lambda, after its parameters.
+#define VOXAR_LANES_LAMBDA __attribute__((target("avx2"), always_inline))
+
+// fn(std::integral_constant<size_t, K>) for the K = count, 0 <= count <= kMost: one fold over
+// an index sequence, so that a list's length becomes a template argument in one place.
+template <size_t kMost, typename Fn>
+VOXAR_LANES void with_count(size_t count, Fn&& fn) {
+    [&]<size_t... K>(std::index_sequence<K...>) VOXAR_LANES_LAMBDA {
+        ((count == K ? fn(std::integral_constant<size_t, K>{}) : void()), ...);
+    }
+    (std::make_index_sequence<kMost + 1>{});
+}
 
 // The vectors are passed by reference throughout: by value they would change the calling
 // convention between AVX2 code and the baseline.
@@ -413,6 +425,9 @@ struct Channels {
     // phase inputs alone (idle_modulator): all but the drums of rhythm mode, where there are at
     // least kFewIdle of them, else none.
     uint32_t idle_later = 0;
+    // A bit per channel whose modulator reads no feedback in any frame (level 0, or the hi-hat
+    // and tom of rhythm mode): its frames do not depend on one another.
+    uint32_t free = 0;
 };
 
 // The lanes of one frame, from the envelope and phase passes, as 16-bit values.
@@ -453,12 +468,11 @@ VOXAR_LANES void modulator(Channels& ch, const FrameLanes& f, const int16_t* out
     f.out[k] = static_cast<int16_t>(v);
 }
 
-// The same for the channels in `lanes` but those in idle_later, one after another: in a
-// stretch with a few idle channels, which then cost nothing here.
+// The same for the channels in `lanes`, one after another.
 template <bool rhythm>
 VOXAR_LANES void modulators_of(Channels& ch, const FrameLanes& f, const int16_t* output,
                                uint32_t lanes, bool first) {
-    for (uint32_t todo = lanes & ~ch.idle_later; todo != 0; todo &= todo - 1) {
+    for (uint32_t todo = lanes; todo != 0; todo &= todo - 1) {
         const auto k = static_cast<size_t>(std::countr_zero(todo));
         const int32_t mult = first ? ch.first_fb_mult[k] : ch.fb_mult[k];
         const auto fb = static_cast<uint32_t>(((ch.last[k] + ch.prev[k]) * mult) >> 16) & 1023;
@@ -537,50 +551,30 @@ VOXAR_LANES void modulator_list(Channels& ch, const Stretch& st,
     }
 }
 
-// The modulators of a stretch with the idle channels left out: frame 0 and frame n one after
-// another, the frames between by modulator_list. Six playing (the drums of rhythm mode beside
-// three playing channels) run as two lists of three one after the other, through all the
-// frames each: a modulator's chain reads only its own channel's history.
+// The modulators of `chained` (at most six) through a stretch: frame 0 and frame n one after
+// another, the frames between by modulator_list. Six (the drums of rhythm mode beside three
+// playing channels) run as two lists of three one after the other, through all the frames each:
+// a modulator's chain reads only its own channel's history.
 template <bool rhythm>
-VOXAR_LANES void playing_modulators(Channels& ch, const Stretch& st,
+VOXAR_LANES void chained_modulators(Channels& ch, const Stretch& st,
                                     std::array<H, kLongestBlock + 1>& outputs,
-                                    const int16_t* output, size_t n) {
+                                    const int16_t* output, size_t n, uint32_t chained) {
     // Frame 0 has none of slots 0-4 (their frame 0 ran in the last stretch), frame n only them.
-    modulators_of<rhythm>(ch, frame_lanes(st, outputs, 0), output, 0x1f8u, true);
+    modulators_of<rhythm>(ch, frame_lanes(st, outputs, 0), output, chained & 0x1f8u, true);
     std::array<size_t, kUsed> list{};
     size_t count = 0;
-    for (uint32_t todo = 0x1ffu & ~ch.idle_later; todo != 0; todo &= todo - 1)
+    for (uint32_t todo = chained; todo != 0; todo &= todo - 1)
         list[count++] = static_cast<size_t>(std::countr_zero(todo));
-    switch (count) {
-        case 0:
-            break;
-        case 1:
-            modulator_list<rhythm, 1>(ch, st, outputs, output, n, list);
-            break;
-        case 2:
-            modulator_list<rhythm, 2>(ch, st, outputs, output, n, list);
-            break;
-        case 3:
-            modulator_list<rhythm, 3>(ch, st, outputs, output, n, list);
-            break;
-        case 4:
-            modulator_list<rhythm, 4>(ch, st, outputs, output, n, list);
-            break;
-        case 5:
-            modulator_list<rhythm, 5>(ch, st, outputs, output, n, list);
-            break;
-        case 6: {
+    with_count<6>(count, [&](auto k) VOXAR_LANES_LAMBDA {
+        if constexpr (k() == 6) {
             const std::array<size_t, kUsed> rest = {list[3], list[4], list[5]};
             modulator_list<rhythm, 3>(ch, st, outputs, output, n, list);
             modulator_list<rhythm, 3>(ch, st, outputs, output, n, rest);
-            break;
+        } else {
+            modulator_list<rhythm, k()>(ch, st, outputs, output, n, list);
         }
-        default:
-            for (size_t i = 1; i < n; ++i)
-                modulators_of<rhythm>(ch, frame_lanes(st, outputs, i), output, 0x1ffu, false);
-            break;
-    }
-    modulators_of<rhythm>(ch, frame_lanes(st, outputs, n), output, 0x7u, false);
+    });
+    modulators_of<rhythm>(ch, frame_lanes(st, outputs, n), output, chained & 0x7u, false);
 }
 
 template <bool rhythm>
@@ -591,6 +585,67 @@ VOXAR_LANES void modulator_groups(Channels& ch, const Stretch& st,
     // time), all nine spill their values.
     modulator_group<rhythm, 0>(ch, st, outputs, output, n, std::make_index_sequence<5>{});
     modulator_group<rhythm, 5>(ch, st, outputs, output, n, std::make_index_sequence<4>{});
+}
+
+// The modulators in `list` that read no feedback through the middle frames 1 to n-1: each
+// frame's output is its waveform at the phase input and attenuation alone, so the frames run
+// lane by lane like the carriers', with no chain between them.
+template <size_t K>
+VOXAR_LANES void free_modulator_list(const Channels& ch, const Stretch& st,
+                                     std::array<H, kLongestBlock + 1>& outputs,
+                                     const int16_t* output, size_t n,
+                                     const std::array<size_t, kUsed>& list) {
+    std::array<size_t, K> k;
+    std::array<const uint16_t*, K> wave;
+    for (size_t j = 0; j < K; ++j) {
+        k[j] = list[j];
+        wave[j] = ch.mod_wave[k[j]];
+    }
+    for (size_t i = 1; i < n; ++i) {
+        const int16_t* in = values(st.mod_in[i]);
+        const int16_t* att = values(st.mod_att[i]);
+        int16_t* out = values(outputs[i]);
+        for (size_t j = 0; j < K; ++j) {
+            uint32_t e = wave[j][static_cast<uint16_t>(in[k[j]])];
+            asm("" : "+r"(e));  // a scalar in a register, as in carrier_stage
+            out[k[j]] = output[(e & 0x3fffu) + (static_cast<uint32_t>(att[k[j]]) << 3)];
+        }
+    }
+}
+
+// The modulators of `lanes` that read no feedback, through the whole stretch (channels 0-2
+// frames 1..n, the others 0..n-1); their history is then the last two outputs (none for the
+// hi-hat and tom of rhythm mode), and channels 0-2 leave their last table entries for the pipe.
+template <bool rhythm>
+VOXAR_LANES void free_modulators(Channels& ch, const Stretch& st,
+                                 std::array<H, kLongestBlock + 1>& outputs, const int16_t* output,
+                                 size_t n, uint32_t lanes) {
+    const auto edge = [&](size_t i, uint32_t of) VOXAR_LANES_LAMBDA {
+        const int16_t* in = values(st.mod_in[i]);
+        const int16_t* att = values(st.mod_att[i]);
+        int16_t* out = values(outputs[i]);
+        for (uint32_t todo = of; todo != 0; todo &= todo - 1) {
+            const auto k = static_cast<size_t>(std::countr_zero(todo));
+            const uint16_t e = ch.mod_wave[k][static_cast<uint16_t>(in[k])];
+            out[k] = output[(e & 0x3fffu) + (static_cast<uint32_t>(att[k]) << 3)];
+            ch.mod_entry[k] = e;
+        }
+    };
+    edge(0, lanes & 0x1f8u);
+    std::array<size_t, kUsed> list{};
+    size_t count = 0;
+    for (uint32_t todo = lanes; todo != 0; todo &= todo - 1)
+        list[count++] = static_cast<size_t>(std::countr_zero(todo));
+    with_count<kUsed>(count, [&](auto k) VOXAR_LANES_LAMBDA {
+        free_modulator_list<k()>(ch, st, outputs, output, n, list);
+    });
+    edge(n, lanes & 0x7u);
+    for (uint32_t todo = rhythm ? lanes & 0x7fu : lanes; todo != 0; todo &= todo - 1) {
+        const auto k = static_cast<size_t>(std::countr_zero(todo));
+        const size_t last = k < 3 ? n : n - 1;  // the last frame the channel ran
+        ch.prev[k] = last > (k < 3 ? 1u : 0u) ? values(outputs[last - 1])[k] : ch.last[k];
+        ch.last[k] = values(outputs[last])[k];
+    }
 }
 
 // The modulator of an idle channel k through its frames a..b, after the frames ran without it.
@@ -741,36 +796,10 @@ VOXAR_LANES void playing_carriers_of(size_t count, const Stretch& st,
                                      std::array<H, kLongestBlock>& car_values,
                                      const ActiveLanes& car_active, const H& now_lanes,
                                      const H& car_weight, int32_t* sums) {
-    switch (count) {
-        case 0:
-            playing_carriers<0>(st, modulation, ch, output, list, n, car_values, car_active,
-                                now_lanes, car_weight, sums);
-            break;
-        case 1:
-            playing_carriers<1>(st, modulation, ch, output, list, n, car_values, car_active,
-                                now_lanes, car_weight, sums);
-            break;
-        case 2:
-            playing_carriers<2>(st, modulation, ch, output, list, n, car_values, car_active,
-                                now_lanes, car_weight, sums);
-            break;
-        case 3:
-            playing_carriers<3>(st, modulation, ch, output, list, n, car_values, car_active,
-                                now_lanes, car_weight, sums);
-            break;
-        case 4:
-            playing_carriers<4>(st, modulation, ch, output, list, n, car_values, car_active,
-                                now_lanes, car_weight, sums);
-            break;
-        case 5:
-            playing_carriers<5>(st, modulation, ch, output, list, n, car_values, car_active,
-                                now_lanes, car_weight, sums);
-            break;
-        default:
-            playing_carriers<6>(st, modulation, ch, output, list, n, car_values, car_active,
-                                now_lanes, car_weight, sums);
-            break;
-    }
+    with_count<6>(count, [&](auto k) VOXAR_LANES_LAMBDA {
+        playing_carriers<k()>(st, modulation, ch, output, list, n, car_values, car_active,
+                              now_lanes, car_weight, sums);
+    });
 }
 
 [[gnu::target("avx2")]] void lanes(Opl2State& s, const SteadyPlan& p, const Tables& tab,
@@ -807,6 +836,8 @@ VOXAR_LANES void playing_carriers_of(size_t count, const Stretch& st,
     // alone all the same (its attenuation shifts the whole magnitude out).
     const uint32_t later = ch.idle & (rhythm ? 0x3fu : 0x1ffu);
     ch.idle_later = std::popcount(later) >= kFewIdle ? later : 0;
+    for (size_t k = 0; k < kUsed; ++k)
+        ch.free |= (ch.fb_mult[k] == 0 && ch.first_fb_mult[k] == 0 ? 1u : 0u) << k;
     const bool skip_idle_carriers = std::popcount(ch.idle) >= kFewIdle;
     H lane{};
     for (size_t k = 0; k < 16; ++k)
@@ -925,15 +956,19 @@ VOXAR_LANES void playing_carriers_of(size_t count, const Stretch& st,
     // left out, the others one after another in each frame; else in two groups through all
     // frames. The lanes a frame does not run stay 0.
     std::array<H, kLongestBlock + 1> outputs{};
-    if (ch.idle_later != 0) {
+    const uint32_t free = ch.free & ~ch.idle_later;
+    const uint32_t chained = 0x1ffu & ~ch.idle_later & ~free;
+    if (std::popcount(chained) > 6) {
         if (rhythm)
-            playing_modulators<true>(ch, st, outputs, outputs_of, n);
+            modulator_groups<true>(ch, st, outputs, outputs_of, n);
         else
-            playing_modulators<false>(ch, st, outputs, outputs_of, n);
+            modulator_groups<false>(ch, st, outputs, outputs_of, n);
     } else if (rhythm) {
-        modulator_groups<true>(ch, st, outputs, outputs_of, n);
+        chained_modulators<true>(ch, st, outputs, outputs_of, n, chained);
+        free_modulators<true>(ch, st, outputs, outputs_of, n, free);
     } else {
-        modulator_groups<false>(ch, st, outputs, outputs_of, n);
+        chained_modulators<false>(ch, st, outputs, outputs_of, n, chained);
+        free_modulators<false>(ch, st, outputs, outputs_of, n, free);
     }
     // What the modulators add to each frame's sum (additive channels; in rhythm mode the hi-hat
     // and tom count twice, the bass drum's modulator not at all) and each carrier's modulation.
