@@ -406,6 +406,80 @@ template <size_t kLatchLane>
     x = local;
 }
 
+// The noise LFSR through a stretch as one stream of bits c[0], c[1], ...: c[v] is the bit the
+// LFSR holds in bit 22 after v steps from the word it starts with (bits 22..0 of that word are
+// c[0..22]), so c[v] = c[v - 23] ^ c[v - 9] from v = 23 on, and the word after t steps is
+// c[t..t+22]. Byte b of the stream holds c[8b..8b+7], c[8b] in bit 7.
+constexpr size_t kNoiseBytes = 8 * ((18 * kLongestBlock + 8 + 63) / 64);
+
+// The stream's first `bits` bits (rounded up to 64) from the LFSR word `noise`. The first 192
+// come 18 at a time from the LFSR's steps; past them the rule squared three times, c[v] =
+// c[v - 72] ^ c[v - 184] (it holds from v = 184), gives 64 bits a word at once.
+inline void noise_stream(uint32_t noise, size_t bits, std::array<uint8_t, kNoiseBytes>& out) {
+    const size_t words = (bits + 63) / 64;
+    uint64_t w1 = 0, w2 = 0, w3 = 0;  // the last three words
+    size_t q = 0;
+    const auto put = [&](uint64_t word) {
+        const uint64_t bytes = __builtin_bswap64(word);
+        std::memcpy(&out[8 * q], &bytes, 8);
+        w3 = w2;
+        w2 = w1;
+        w1 = word;
+        ++q;
+    };
+    uint64_t acc = noise;  // c[...] MSB first, `have` bits of it
+    int have = 23;
+    for (uint32_t lfsr = noise; q < std::min<size_t>(words, 3);) {
+        lfsr = noise_after_18_steps(lfsr);
+        const uint64_t fresh = lfsr & 0x3ffff;  // the 18 bits after the word before's
+        const int room = 64 - have;
+        if (room >= 18) {
+            acc = (acc << 18) | fresh;
+            have += 18;
+        } else {
+            put((acc << room) | (fresh >> (18 - room)));
+            acc = fresh & ((uint64_t{1} << (18 - room)) - 1);
+            have = 18 - room;
+        }
+    }
+    // Word q from c[64q - 72...] and c[64q - 184...]: bit 56 of word q-2 on and bit 8 of q-3 on.
+    while (q < words)
+        put(((w2 << 56) | (w1 >> 8)) ^ ((w3 << 8) | (w2 >> 56)));
+}
+
+inline uint32_t noise_bit(const std::array<uint8_t, kNoiseBytes>& stream, size_t v) {
+    return (stream[v / 8] >> (7 - v % 8)) & 1;
+}
+
+// The noise bits of slot cycles 13 and 16 of eight frames i..i+7, c[18i + 8 + 18j] and
+// c[18i + 11 + 18j] for lane j, from the stream's byte (18i + 8) / 8 on, for i = 1 mod 8 (so
+// that c[18i + 8] is bit 2 of that byte: 18 x 8 bits are 18 whole bytes). Frames i+4..i+7 lie
+// 9 bytes on from frames i..i+3 at the same bits, so the two halves of the register take the
+// same byte shuffle: lane j's bytes of the two bits, then each shifted to bit 0.
+VOXAR_LANES void noise_lanes(const uint8_t* from, D& bit13, D& bit16) {
+    const __m256i bytes = _mm256_inserti128_si256(
+        _mm256_castsi128_si256(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(from))),
+        _mm_loadl_epi64(reinterpret_cast<const __m128i*>(from + 9)), 1);
+    // Bits 2, 20, 38, 56 of the eight bytes (cycle 13) and 5, 23, 41, 59 (cycle 16): bytes 0, 2,
+    // 4, 7 and 0, 2, 5, 7, bit 7 first.
+    const __m256i pick = _mm256_setr_epi8(0, 0, -1, -1, 2, 2, -1, -1, 4, 5, -1, -1, 7, 7, -1, -1, 0,
+                                          0, -1, -1, 2, 2, -1, -1, 4, 5, -1, -1, 7, 7, -1, -1);
+    const __m256i lanes = _mm256_shuffle_epi8(bytes, pick);
+    bit13 =
+        __builtin_bit_cast(D, _mm256_srlv_epi32(lanes, _mm256_setr_epi32(5, 3, 1, 7, 5, 3, 1, 7)));
+    bit16 = __builtin_bit_cast(
+        D, _mm256_srlv_epi32(lanes, _mm256_setr_epi32(10, 8, 14, 12, 10, 8, 14, 12)));
+    bit13 &= 1;
+    bit16 &= 1;
+}
+
+// The entries of Tables::wave_index for a waveform of Tables::wave.
+inline const uint16_t* index_table(const Tables& tab, const uint16_t* wave) {
+    for (size_t w = 1; w < 4; ++w)
+        if (wave == tab.wave[w].data()) return tab.wave_index[w].data();
+    return tab.wave_index[0].data();
+}
+
 // The nine channels' operators, lane by lane: the table lookups are scalar (see above), and
 // nine independent channels keep the core busy where one feedback chain would not.
 struct Channels {
@@ -414,8 +488,9 @@ struct Channels {
     std::array<int32_t, kUsed> modulation_mask{};           // 1023, or 0: additive or a drum
     std::array<int32_t, kUsed> mod_out{};  // -1 where the modulator counts in the sum
     std::array<const uint16_t*, kUsed> mod_wave{}, car_wave{};
-    std::array<uint16_t, kUsed> mod_entry{}, car_entry{};  // the table entries of the frame
-    std::array<uint32_t, kUsed> car_input{};               // and the carriers' phase inputs
+    std::array<const uint16_t*, kUsed> mod_index{}, car_index{};  // Tables::wave_index
+    std::array<uint16_t, kUsed> mod_entry{}, car_entry{};         // the table entries of the frame
+    std::array<uint32_t, kUsed> car_input{};                      // and the carriers' phase inputs
     // A bit per channel whose two slots are released to the bottom with their key off: they
     // stay so through the stretch, their outputs gated off. The modulator's output is then the
     // sign of its phase input alone (the attenuation shifts the whole magnitude out), and the
@@ -425,8 +500,8 @@ struct Channels {
     // phase inputs alone (idle_modulator): all but the drums of rhythm mode, where there are at
     // least kFewIdle of them, else none.
     uint32_t idle_later = 0;
-    // A bit per channel whose modulator reads no feedback in any frame (level 0, or the hi-hat
-    // and tom of rhythm mode): its frames do not depend on one another.
+    // A bit per channel whose modulator reads no feedback after the first frame (level 0, or
+    // the hi-hat and tom of rhythm mode): its frames do not depend on one another.
     uint32_t free = 0;
 };
 
@@ -457,9 +532,10 @@ VOXAR_LANES void modulator(Channels& ch, const FrameLanes& f, const int16_t* out
     constexpr bool drum = rhythm && (k == 7 || k == 8);  // hi-hat and tom
     const int32_t mult = first ? ch.first_fb_mult[k] : ch.fb_mult[k];
     const auto fb = static_cast<uint32_t>(((ch.last[k] + ch.prev[k]) * mult) >> 16) & 1023;
-    const uint16_t e = ch.mod_wave[k][(static_cast<uint32_t>(f.mod_in[k]) + fb) & 1023];
+    const uint16_t* wave = last ? ch.mod_wave[k] : ch.mod_index[k];
+    const uint16_t e = wave[(static_cast<uint32_t>(f.mod_in[k]) + fb) & 1023];
     // An idle channel's attenuation shifts the whole magnitude out: the sign alone is left.
-    const int32_t v = output[(e & 0x3fffu) + (static_cast<uint32_t>(f.mod_att[k]) << 3)];
+    const int32_t v = output[(last ? e & 0x3fffu : e) + (static_cast<uint32_t>(f.mod_att[k]) << 3)];
     if constexpr (last) ch.mod_entry[k] = e;  // for the pipe: only the last frame's
     if constexpr (!drum) {
         ch.prev[k] = ch.last[k];
@@ -513,22 +589,21 @@ VOXAR_LANES void modulator_group(Channels& ch, const Stretch& st,
 }
 
 // The modulators of the K channels in `list` through frames 1 to n-1 (every channel runs
-// there), with their chains' values held in locals: the channels that play beside idle ones.
-template <bool rhythm, size_t K>
+// there), with their chains' values held in locals: the channels with feedback (so never the
+// hi-hat and tom of rhythm mode, which keep no history).
+template <size_t K>
 VOXAR_LANES void modulator_list(Channels& ch, const Stretch& st,
                                 std::array<H, kLongestBlock + 1>& outputs, const int16_t* output,
                                 size_t n, const std::array<size_t, kUsed>& list) {
     std::array<size_t, K> k;
     std::array<int32_t, K> last, prev, mult;
     std::array<const uint16_t*, K> wave;
-    std::array<bool, K> keeps;  // the hi-hat and tom of rhythm mode keep no history
     for (size_t j = 0; j < K; ++j) {
         k[j] = list[j];
         last[j] = ch.last[k[j]];
         prev[j] = ch.prev[k[j]];
         mult[j] = ch.fb_mult[k[j]];
-        wave[j] = ch.mod_wave[k[j]];
-        keeps[j] = !rhythm || k[j] < 7;
+        wave[j] = ch.mod_index[k[j]];
     }
     for (size_t i = 1; i < n; ++i) {
         const int16_t* in = values(st.mod_in[i]);
@@ -536,12 +611,10 @@ VOXAR_LANES void modulator_list(Channels& ch, const Stretch& st,
         int16_t* out = values(outputs[i]);
         for (size_t j = 0; j < K; ++j) {
             const auto fb = static_cast<uint32_t>(((last[j] + prev[j]) * mult[j]) >> 16);
-            const uint16_t e = wave[j][(static_cast<uint32_t>(in[k[j]]) + fb) & 1023];
-            const int32_t v = output[(e & 0x3fffu) + (static_cast<uint32_t>(att[k[j]]) << 3)];
-            if (keeps[j]) {
-                prev[j] = last[j];
-                last[j] = v;
-            }
+            const uint32_t e = wave[j][(static_cast<uint32_t>(in[k[j]]) + fb) & 1023];
+            const int32_t v = output[e + (static_cast<uint32_t>(att[k[j]]) << 3)];
+            prev[j] = last[j];
+            last[j] = v;
             out[k[j]] = static_cast<int16_t>(v);
         }
     }
@@ -568,10 +641,10 @@ VOXAR_LANES void chained_modulators(Channels& ch, const Stretch& st,
     with_count<6>(count, [&](auto k) VOXAR_LANES_LAMBDA {
         if constexpr (k() == 6) {
             const std::array<size_t, kUsed> rest = {list[3], list[4], list[5]};
-            modulator_list<rhythm, 3>(ch, st, outputs, output, n, list);
-            modulator_list<rhythm, 3>(ch, st, outputs, output, n, rest);
+            modulator_list<3>(ch, st, outputs, output, n, list);
+            modulator_list<3>(ch, st, outputs, output, n, rest);
         } else {
-            modulator_list<rhythm, k()>(ch, st, outputs, output, n, list);
+            modulator_list<k()>(ch, st, outputs, output, n, list);
         }
     });
     modulators_of<rhythm>(ch, frame_lanes(st, outputs, n), output, chained & 0x7u, false);
@@ -599,7 +672,7 @@ VOXAR_LANES void free_modulator_list(const Channels& ch, const Stretch& st,
     std::array<const uint16_t*, K> wave;
     for (size_t j = 0; j < K; ++j) {
         k[j] = list[j];
-        wave[j] = ch.mod_wave[k[j]];
+        wave[j] = ch.mod_index[k[j]];
     }
     for (size_t i = 1; i < n; ++i) {
         const int16_t* in = values(st.mod_in[i]);
@@ -608,7 +681,7 @@ VOXAR_LANES void free_modulator_list(const Channels& ch, const Stretch& st,
         for (size_t j = 0; j < K; ++j) {
             uint32_t e = wave[j][static_cast<uint16_t>(in[k[j]])];
             asm("" : "+r"(e));  // a scalar in a register, as in carrier_stage
-            out[k[j]] = output[(e & 0x3fffu) + (static_cast<uint32_t>(att[k[j]]) << 3)];
+            out[k[j]] = output[e + (static_cast<uint32_t>(att[k[j]]) << 3)];
         }
     }
 }
@@ -626,7 +699,10 @@ VOXAR_LANES void free_modulators(Channels& ch, const Stretch& st,
         int16_t* out = values(outputs[i]);
         for (uint32_t todo = of; todo != 0; todo &= todo - 1) {
             const auto k = static_cast<size_t>(std::countr_zero(todo));
-            const uint16_t e = ch.mod_wave[k][static_cast<uint16_t>(in[k])];
+            // Channels 3 and 4 may read a feedback level in frame 0 (see first_fb_mult).
+            const int32_t mult = i == 0 ? ch.first_fb_mult[k] : 0;
+            const auto fb = static_cast<uint32_t>(((ch.last[k] + ch.prev[k]) * mult) >> 16);
+            const uint16_t e = ch.mod_wave[k][(static_cast<uint16_t>(in[k]) + fb) & 1023];
             out[k] = output[(e & 0x3fffu) + (static_cast<uint32_t>(att[k]) << 3)];
             ch.mod_entry[k] = e;
         }
@@ -701,7 +777,8 @@ VOXAR_LANES int32_t sum_of(const H& v) {
 }
 
 // The carriers of a frame, from their phase inputs plus modulation (`in`), attenuation and the
-// waveform tables: `value` gets the outputs, `entry` the table entries (for the pipe). Lanes
+// waveform tables (Tables::wave_index where no entries are kept): `value` gets the outputs,
+// `entry` the table entries (for the pipe). Lanes
 // in `skip` (idle channels) are left out where `kSkips`; `entry` is written where `kEntries`.
 template <bool kSkips, bool kEntries>
 VOXAR_LANES void carrier_stage(const H& in, const H& att,
@@ -719,7 +796,7 @@ VOXAR_LANES void carrier_stage(const H& in, const H& att,
         // narrow stores read back wide, and each such read waits for the stores.
         asm("" : "+r"(e));
         if (kEntries) entry[k] = static_cast<uint16_t>(e);
-        value[k] = output[(e & 0x3fffu) + att8[k]];
+        value[k] = output[(kEntries ? e & 0x3fffu : e) + att8[k]];
     };
     if constexpr (kSkips) {
         for (uint32_t todo = ~skip & 0x1ffu; todo != 0; todo &= todo - 1)
@@ -747,7 +824,8 @@ template <bool kSkips, bool kEntries>
 VOXAR_LANES void carrier_frame(const H& in, const H& att, const Channels& ch, const int16_t* output,
                                uint32_t skip, H& value, uint16_t* entry) {
     value = H{};
-    carrier_stage<kSkips, kEntries>(in, att, ch.car_wave, output, skip, values(value), entry);
+    carrier_stage<kSkips, kEntries>(in, att, kEntries ? ch.car_wave : ch.car_index, output, skip,
+                                    values(value), entry);
 }
 
 // The carriers of the middle frames 1 to n-2 with the idle channels left out: the K playing
@@ -765,7 +843,7 @@ VOXAR_LANES void playing_carriers(const Stretch& st,
     std::array<const uint16_t*, K> wave;
     for (size_t j = 0; j < K; ++j) {
         k[j] = list[j];
-        wave[j] = ch.car_wave[k[j]];
+        wave[j] = ch.car_index[k[j]];
     }
     for (size_t i = 1; i + 1 < n; ++i) {
         if (i >= kSumLag) {
@@ -783,7 +861,7 @@ VOXAR_LANES void playing_carriers(const Stretch& st,
         for (size_t j = 0; j < K; ++j) {
             uint32_t e = wave[j][ph[k[j]]];
             asm("" : "+r"(e));  // a scalar in a register, as in carrier_stage
-            value[k[j]] = output[(e & 0x3fffu) + att8[k[j]]];
+            value[k[j]] = output[e + att8[k[j]]];
         }
     }
 }
@@ -821,6 +899,8 @@ VOXAR_LANES void playing_carriers_of(size_t count, const Stretch& st,
         ch.modulation_mask[k] = (p.connect[k] || drum) ? 0 : 1023;
         ch.mod_wave[k] = p.wave[kModulatorSlot[k]];
         ch.car_wave[k] = p.wave[kModulatorSlot[k] + 3];
+        ch.mod_index[k] = index_table(tab, ch.mod_wave[k]);
+        ch.car_index[k] = index_table(tab, ch.car_wave[k]);
         ch.last[k] = sign_extend13(s.fb_last[k]);
         ch.prev[k] = sign_extend13(s.fb_prev[k]);
     }
@@ -837,7 +917,7 @@ VOXAR_LANES void playing_carriers_of(size_t count, const Stretch& st,
     const uint32_t later = ch.idle & (rhythm ? 0x3fu : 0x1ffu);
     ch.idle_later = std::popcount(later) >= kFewIdle ? later : 0;
     for (size_t k = 0; k < kUsed; ++k)
-        ch.free |= (ch.fb_mult[k] == 0 && ch.first_fb_mult[k] == 0 ? 1u : 0u) << k;
+        ch.free |= (ch.fb_mult[k] == 0 ? 1u : 0u) << k;
     const bool skip_idle_carriers = std::popcount(ch.idle) >= kFewIdle;
     H lane{};
     for (size_t k = 0; k < 16; ++k)
@@ -890,7 +970,8 @@ VOXAR_LANES void playing_carriers_of(size_t count, const Stretch& st,
     if (rhythm) {
         // Phase bits 9 up: the cymbal's of the frame before (from the latch where it is the last
         // stretch's) and of this one, with the hi-hat's of this one.
-        uint32_t noise = f.noise;  // at slot cycle 5 of each frame
+        alignas(32) std::array<uint8_t, kNoiseBytes> noise;
+        noise_stream(f.noise, 18 * n + 8, noise);
         const auto frame = [&](size_t i, uint32_t tc_before) {
             const uint32_t hh = hh_phase[i] >> 9, tc = tc_phase[i] >> 9;
             // The rule of rhythm_phase: hh2 ^ hh7 | tc5 ^ hh3 | tc5 ^ tc3, and hh8.
@@ -899,30 +980,24 @@ VOXAR_LANES void playing_carriers_of(size_t count, const Stretch& st,
                 (hh27 | ((tc_before >> 5) ^ (hh >> 3)) | ((tc_before >> 5) ^ (tc_before >> 3))) & 1;
             const uint32_t ring = (hh27 | ((tc >> 5) ^ (hh >> 3)) | ((tc >> 5) ^ (tc >> 3))) & 1;
             const uint32_t hh8 = (hh >> 8) & 1;
-            // The noise bit of slot cycles 13 and 16 (bit 22 after the steps since cycle 5).
-            const uint32_t noise13 = (noise >> 14) & 1, noise16 = (noise >> 11) & 1;
+            // The noise bit of slot cycles 13 and 16: bit 22 after 8 and 11 steps from cycle 5.
+            const uint32_t noise13 = noise_bit(noise, 18 * i + 8);
+            const uint32_t noise16 = noise_bit(noise, 18 * i + 11);
             st.mod_in[i][7] =
                 static_cast<int16_t>((ring_before << 9) | ((noise13 ^ ring_before) ? 0xd0 : 0x34));
             st.car_in[i][7] = static_cast<int16_t>((hh8 << 9) | ((noise16 ^ hh8) << 8));
             st.car_in[i][8] = static_cast<int16_t>((ring << 9) | 0x100);
-            noise = noise_after_18_steps(noise);
         };
         frame(0, ((tc_bits & 1) << 3) | ((tc_bits & 2) << 4));
-        // Eight frames at a time in 32-bit lanes, the noise bits stepped one frame after another.
+        // Eight frames at a time in 32-bit lanes, the noise bits of frames i..i+7 picked out of
+        // the stream at once (see noise_lanes).
         size_t i = 1;
         for (; i + 8 <= n; i += 8) {
-            alignas(32) std::array<int32_t, 8> n13, n16;
-            for (size_t j = 0; j < 8; ++j) {
-                n13[j] = static_cast<int32_t>((noise >> 14) & 1);
-                n16[j] = static_cast<int32_t>((noise >> 11) & 1);
-                noise = noise_after_18_steps(noise);
-            }
             D hh, tc, tc_before, noise13, noise16;
+            noise_lanes(noise.data() + (18 * i + 8) / 8, noise13, noise16);
             std::memcpy(&hh, &hh_phase[i], sizeof hh);
             std::memcpy(&tc, &tc_phase[i], sizeof tc);
             std::memcpy(&tc_before, &tc_phase[i - 1], sizeof tc_before);
-            std::memcpy(&noise13, n13.data(), sizeof noise13);
-            std::memcpy(&noise16, n16.data(), sizeof noise16);
             hh >>= 9;
             tc >>= 9;
             tc_before >>= 9;
