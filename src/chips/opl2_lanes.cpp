@@ -639,10 +639,12 @@ VOXAR_LANES void chained_modulators(Channels& ch, const Stretch& st,
     for (uint32_t todo = chained; todo != 0; todo &= todo - 1)
         list[count++] = static_cast<size_t>(std::countr_zero(todo));
     with_count<6>(count, [&](auto k) VOXAR_LANES_LAMBDA {
-        if constexpr (k() == 6) {
-            const std::array<size_t, kUsed> rest = {list[3], list[4], list[5]};
-            modulator_list<3>(ch, st, outputs, output, n, list);
-            modulator_list<3>(ch, st, outputs, output, n, rest);
+        if constexpr (k() >= 4) {
+            constexpr size_t kFirst = (k() + 1) / 2;
+            std::array<size_t, kUsed> rest{};
+            std::copy(list.begin() + kFirst, list.begin() + k(), rest.begin());
+            modulator_list<kFirst>(ch, st, outputs, output, n, list);
+            modulator_list<k() - kFirst>(ch, st, outputs, output, n, rest);
         } else {
             modulator_list<k()>(ch, st, outputs, output, n, list);
         }
