@@ -35,9 +35,9 @@ constexpr std::array<size_t, kChannels> kModulatorSlot = {0, 1, 2, 6, 7, 8, 12, 
 constexpr int16_t kAttackLane = kAttack, kDecayLane = kDecay, kSustainLane = kSustain,
                   kReleaseLane = kRelease;
 
-#define VOXAR_LANES [[gnu::target("avx2"), gnu::always_inline]] inline
+#define VOXAR_LANES [[gnu::target("avx2,bmi2"), gnu::always_inline]] inline
 // The same for a lambda, after its parameters.
-#define VOXAR_LANES_LAMBDA __attribute__((target("avx2"), always_inline))
+#define VOXAR_LANES_LAMBDA __attribute__((target("avx2,bmi2"), always_inline))
 
 // fn(std::integral_constant<size_t, K>) for the K = count, 0 <= count <= kMost: one fold over
 // an index sequence, so that a list's length becomes a template argument in one place.
@@ -104,8 +104,8 @@ VOXAR_LANES void set_rate_key(Side& x, size_t k, uint8_t rate_key) {
     x.quarter3[k] = static_cast<int16_t>(quarter == 3 ? -1 : 0);
 }
 
-[[gnu::target("avx2")]] void load_side(Side& x, const Opl2State& s, const SteadyPlan& p,
-                                       const Frames& f, size_t offset) {
+[[gnu::target("avx2,bmi2")]] void load_side(Side& x, const Opl2State& s, const SteadyPlan& p,
+                                            const Frames& f, size_t offset) {
     x = Side{};
     // The padding lanes 9-15: released to the bottom, no key, no rate (in no quarter).
     x.state = H{} + kReleaseLane;
@@ -138,7 +138,7 @@ VOXAR_LANES void set_rate_key(Side& x, size_t k, uint8_t rate_key) {
     std::memcpy(&x.increment_after_hi, &inc_after[8], sizeof x.increment_after_hi);
 }
 
-[[gnu::target("avx2")]] void store_side(const Side& x, Opl2State& s, size_t offset) {
+[[gnu::target("avx2,bmi2")]] void store_side(const Side& x, Opl2State& s, size_t offset) {
     alignas(32) std::array<int32_t, 16> phase;
     std::memcpy(&phase[0], &x.phase_lo, sizeof x.phase_lo);
     std::memcpy(&phase[8], &x.phase_hi, sizeof x.phase_hi);
@@ -282,10 +282,10 @@ VOXAR_LANES uint64_t moving_keys(const Side& x) {
 // `level_before_last` and `state_before_last` get the lanes as frame n finds them. Returns
 // whether the whole rule ran in a frame between the first and the last, the only place where a
 // phase can restart there; only then are the edges of those frames all written.
-[[gnu::target("avx2")]] bool envelope_pass(Side& x, const Frames& f, size_t n,
-                                           const ActiveLanes& active, H* att, H* mute, H* edge,
-                                           H& level_before_last, H& state_before_last,
-                                           const uint8_t* any_steps) {
+[[gnu::target("avx2,bmi2")]] bool envelope_pass(Side& x, const Frames& f, size_t n,
+                                                const ActiveLanes& active, H* att, H* mute, H* edge,
+                                                H& level_before_last, H& state_before_last,
+                                                const uint8_t* any_steps) {
     if (frozen(x, any_steps)) {
         // Only the tremolo moves the output attenuation (it steps every 64 samples at most).
         const H silent = x.level >= 0x1f8;
@@ -379,10 +379,10 @@ VOXAR_LANES void plain_phase(Side& x, const D& inc_lo, const D& inc_hi, size_t i
 // its step in each frame, for the hi-hat and cymbal bits. The edges of frames 1..n-1 are read
 // only where `middle_edges` (envelope_pass wrote them all).
 template <size_t kLatchLane>
-[[gnu::target("avx2")]] void phase_pass(Side& x, const Frames& f, size_t n,
-                                        const ActiveLanes& active, const H* edge, H* in,
-                                        std::array<uint32_t, kLongestBlock + 1>& lane_latched,
-                                        bool middle_edges) {
+[[gnu::target("avx2,bmi2")]] void phase_pass(Side& x, const Frames& f, size_t n,
+                                             const ActiveLanes& active, const H* edge, H* in,
+                                             std::array<uint32_t, kLongestBlock + 1>& lane_latched,
+                                             bool middle_edges) {
     Side local = x;
     phase_frame<kLatchLane>(local, active.first, f, 0, edge, in, lane_latched);
     H edges{};
@@ -485,8 +485,9 @@ inline const uint16_t* index_table(const Tables& tab, const uint16_t* wave) {
 struct Channels {
     std::array<int32_t, kUsed> last{}, prev{};              // feedback history, sign-extended
     std::array<int32_t, kUsed> fb_mult{}, first_fb_mult{};  // 2^(7 + level), 0 for none
-    std::array<int32_t, kUsed> modulation_mask{};           // 1023, or 0: additive or a drum
-    std::array<int32_t, kUsed> mod_out{};  // -1 where the modulator counts in the sum
+    std::array<int32_t, kUsed> fb_shift{};  // 9 - level: the same multiplier's shift, level > 0
+    std::array<int32_t, kUsed> modulation_mask{};  // 1023, or 0: additive or a drum
+    std::array<int32_t, kUsed> mod_out{};          // -1 where the modulator counts in the sum
     std::array<const uint16_t*, kUsed> mod_wave{}, car_wave{};
     std::array<const uint16_t*, kUsed> mod_index{}, car_index{};  // Tables::wave_index
     std::array<uint16_t, kUsed> mod_entry{}, car_entry{};         // the table entries of the frame
@@ -596,13 +597,13 @@ VOXAR_LANES void modulator_list(Channels& ch, const Stretch& st,
                                 std::array<H, kLongestBlock + 1>& outputs, const int16_t* output,
                                 size_t n, const std::array<size_t, kUsed>& list) {
     std::array<size_t, K> k;
-    std::array<int32_t, K> last, prev, mult;
+    std::array<int32_t, K> last, prev, shift;
     std::array<const uint16_t*, K> wave;
     for (size_t j = 0; j < K; ++j) {
         k[j] = list[j];
         last[j] = ch.last[k[j]];
         prev[j] = ch.prev[k[j]];
-        mult[j] = ch.fb_mult[k[j]];
+        shift[j] = ch.fb_shift[k[j]];
         wave[j] = ch.mod_index[k[j]];
     }
     for (size_t i = 1; i < n; ++i) {
@@ -610,7 +611,8 @@ VOXAR_LANES void modulator_list(Channels& ch, const Stretch& st,
         const int16_t* att = values(st.mod_att[i]);
         int16_t* out = values(outputs[i]);
         for (size_t j = 0; j < K; ++j) {
-            const auto fb = static_cast<uint32_t>(((last[j] + prev[j]) * mult[j]) >> 16);
+            // The history's sum times 2^(7 + level), high half: shifted right by 9 - level.
+            const auto fb = static_cast<uint32_t>((last[j] + prev[j]) >> shift[j]);
             const uint32_t e = wave[j][(static_cast<uint32_t>(in[k[j]]) + fb) & 1023];
             const int32_t v = output[e + (static_cast<uint32_t>(att[k[j]]) << 3)];
             prev[j] = last[j];
@@ -882,8 +884,8 @@ VOXAR_LANES void playing_carriers_of(size_t count, const Stretch& st,
     });
 }
 
-[[gnu::target("avx2")]] void lanes(Opl2State& s, const SteadyPlan& p, const Tables& tab,
-                                   const Frames& f, size_t n, int32_t* sums, PipeBits& pipe) {
+[[gnu::target("avx2,bmi2")]] void lanes(Opl2State& s, const SteadyPlan& p, const Tables& tab,
+                                        const Frames& f, size_t n, int32_t* sums, PipeBits& pipe) {
     const bool rhythm = p.rhythm;
     Side m, c;
     load_side(m, s, p, f, 0);
@@ -897,6 +899,7 @@ VOXAR_LANES void playing_carriers_of(size_t count, const Stretch& st,
         const uint32_t first = drum ? 0 : k == 3 ? s.fb_pipe[1] : k == 4 ? s.fb_pipe[0] : level;
         ch.fb_mult[k] = level ? 1 << (7 + level) : 0;
         ch.first_fb_mult[k] = first ? 1 << (7 + first) : 0;
+        ch.fb_shift[k] = static_cast<int32_t>(9 - level);
         ch.mod_out[k] = (drum || (p.connect[k] && !(rhythm && k == 6))) ? -1 : 0;
         ch.modulation_mask[k] = (p.connect[k] || drum) ? 0 : 1023;
         ch.mod_wave[k] = p.wave[kModulatorSlot[k]];
@@ -1032,7 +1035,12 @@ VOXAR_LANES void playing_carriers_of(size_t count, const Stretch& st,
     // Modulators frame by frame (their feedback runs from one to the next): with idle channels
     // left out, the others one after another in each frame; else in two groups through all
     // frames. The lanes a frame does not run stay 0.
-    std::array<H, kLongestBlock + 1> outputs{};
+    // Written by the passes below lane by lane for the frames each channel runs; the lanes
+    // they leave (the padding, the idle channels left out, and the channels that do not run
+    // in the first frame or the last) are read only through masks of 0 (mod_out,
+    // modulation_mask) or not at all, but for those of the first and last frames, set to 0 here.
+    std::array<H, kLongestBlock + 1> outputs;
+    outputs[0] = outputs[n] = H{};
     const uint32_t free = ch.free & ~ch.idle_later;
     const uint32_t chained = 0x1ffu & ~ch.idle_later & ~free;
     if (std::popcount(chained) > 6) {
