@@ -473,11 +473,11 @@ VOXAR_LANES void noise_lanes(const uint8_t* from, D& bit13, D& bit16) {
     bit16 &= 1;
 }
 
-// The entries of Tables::wave_index for a waveform of Tables::wave.
-inline const uint16_t* index_table(const Tables& tab, const uint16_t* wave) {
-    for (size_t w = 1; w < 4; ++w)
-        if (wave == tab.wave[w].data()) return tab.wave_index[w].data();
-    return tab.wave_index[0].data();
+// Where a waveform of Tables::wave begins in Tables::wave_index.
+inline uint16_t index_base(const Tables& tab, const uint16_t* wave) {
+    for (uint16_t w = 1; w < 4; ++w)
+        if (wave == tab.wave[w].data()) return static_cast<uint16_t>(w * 1024);
+    return 0;
 }
 
 // The nine channels' operators, lane by lane: the table lookups are scalar (see above), and
@@ -489,9 +489,11 @@ struct Channels {
     std::array<int32_t, kUsed> modulation_mask{};  // 1023, or 0: additive or a drum
     std::array<int32_t, kUsed> mod_out{};          // -1 where the modulator counts in the sum
     std::array<const uint16_t*, kUsed> mod_wave{}, car_wave{};
-    std::array<const uint16_t*, kUsed> mod_index{}, car_index{};  // Tables::wave_index
-    std::array<uint16_t, kUsed> mod_entry{}, car_entry{};         // the table entries of the frame
-    std::array<uint32_t, kUsed> car_input{};                      // and the carriers' phase inputs
+    std::array<const uint16_t*, kUsed> mod_index{};  // in Tables::wave_index
+    const uint16_t* wave_index = nullptr;            // Tables::wave_index
+    H car_base{};  // each carrier's waveform in wave_index (index_base), 0 in the padding
+    std::array<uint16_t, kUsed> mod_entry{}, car_entry{};  // the table entries of the frame
+    std::array<uint32_t, kUsed> car_input{};               // and the carriers' phase inputs
     // A bit per channel whose two slots are released to the bottom with their key off: they
     // stay so through the stretch, their outputs gated off. The modulator's output is then the
     // sign of its phase input alone (the attenuation shifts the whole magnitude out), and the
@@ -785,17 +787,17 @@ VOXAR_LANES int32_t sum_of(const H& v) {
 // `entry` the table entries (for the pipe). Lanes
 // in `skip` (idle channels) are left out where `kSkips`; `entry` is written where `kEntries`.
 template <bool kSkips, bool kEntries>
-VOXAR_LANES void carrier_stage(const H& in, const H& att,
-                               const std::array<const uint16_t*, kUsed>& wave,
-                               const int16_t* output, uint32_t skip, int16_t* __restrict value,
+VOXAR_LANES void carrier_stage(const H& in, const H& att, const Channels& ch, const int16_t* output,
+                               uint32_t skip, int16_t* __restrict value,
                                uint16_t* __restrict entry) {
     alignas(32) std::array<uint16_t, 16> ph, att8;
-    const H masked = in & 1023;
+    // Where no entries are kept, the phase input as an index into the four waveforms at once.
+    const H masked = kEntries ? in & 1023 : (in & 1023) | ch.car_base;
     const H shifted = att << 3;                      // attenuation in log-sine units
     std::memcpy(ph.data(), &masked, sizeof masked);  // one wide store, read back narrow
     std::memcpy(att8.data(), &shifted, sizeof shifted);
     const auto one = [&](size_t k) {
-        uint32_t e = wave[k][ph[k]];
+        size_t e = kEntries ? ch.car_wave[k][ph[k]] : ch.wave_index[ph[k]];
         // Kept a scalar in a register: the compiler otherwise pairs the lanes' entries through
         // narrow stores read back wide, and each such read waits for the stores.
         asm("" : "+r"(e));
@@ -828,12 +830,11 @@ template <bool kSkips, bool kEntries>
 VOXAR_LANES void carrier_frame(const H& in, const H& att, const Channels& ch, const int16_t* output,
                                uint32_t skip, H& value, uint16_t* entry) {
     value = H{};
-    carrier_stage<kSkips, kEntries>(in, att, kEntries ? ch.car_wave : ch.car_index, output, skip,
-                                    values(value), entry);
+    carrier_stage<kSkips, kEntries>(in, att, ch, output, skip, values(value), entry);
 }
 
 // The carriers of the middle frames 1 to n-2 with the idle channels left out: the K playing
-// ones of `list`, their waveform tables held in locals; the sums of each frame as
+// ones of `list`, their phase inputs as indexes into the four waveforms; the sums of each frame as
 // carrier_sums has them, kSumLag frames behind.
 template <size_t K>
 VOXAR_LANES void playing_carriers(const Stretch& st,
@@ -844,11 +845,9 @@ VOXAR_LANES void playing_carriers(const Stretch& st,
                                   const ActiveLanes& car_active, const H& now_lanes,
                                   const H& car_weight, int32_t* sums) {
     std::array<size_t, K> k;
-    std::array<const uint16_t*, K> wave;
-    for (size_t j = 0; j < K; ++j) {
+    for (size_t j = 0; j < K; ++j)
         k[j] = list[j];
-        wave[j] = ch.car_index[k[j]];
-    }
+    const uint16_t* wave = ch.wave_index;
     for (size_t i = 1; i + 1 < n; ++i) {
         if (i >= kSumLag) {
             carrier_sums(car_values[i - kSumLag], st.car_mute[i - kSumLag],
@@ -856,14 +855,14 @@ VOXAR_LANES void playing_carriers(const Stretch& st,
                          car_weight, &sums[i - kSumLag]);
         }
         alignas(32) std::array<uint16_t, 16> ph, att8;
-        const H masked = (st.car_in[i] + modulation[i]) & 1023;
+        const H masked = ((st.car_in[i] + modulation[i]) & 1023) | ch.car_base;
         const H shifted = st.car_att[i] << 3;  // attenuation in log-sine units
         std::memcpy(ph.data(), &masked, sizeof masked);
         std::memcpy(att8.data(), &shifted, sizeof shifted);
         car_values[i] = H{};
         int16_t* value = values(car_values[i]);
         for (size_t j = 0; j < K; ++j) {
-            uint32_t e = wave[j][ph[k[j]]];
+            size_t e = wave[ph[k[j]]];
             asm("" : "+r"(e));  // a scalar in a register, as in carrier_stage
             value[k[j]] = output[e + att8[k[j]]];
         }
@@ -893,6 +892,7 @@ VOXAR_LANES void playing_carriers_of(size_t count, const Stretch& st,
 
     // Per channel: feedback, modulation and output masks, waveform tables, history.
     Channels ch;
+    ch.wave_index = tab.wave_index.data();
     for (size_t k = 0; k < kUsed; ++k) {
         const bool drum = rhythm && (k == 7 || k == 8);  // hi-hat and tom modulators
         const uint32_t level = drum ? 0 : p.feedback[k];
@@ -904,8 +904,8 @@ VOXAR_LANES void playing_carriers_of(size_t count, const Stretch& st,
         ch.modulation_mask[k] = (p.connect[k] || drum) ? 0 : 1023;
         ch.mod_wave[k] = p.wave[kModulatorSlot[k]];
         ch.car_wave[k] = p.wave[kModulatorSlot[k] + 3];
-        ch.mod_index[k] = index_table(tab, ch.mod_wave[k]);
-        ch.car_index[k] = index_table(tab, ch.car_wave[k]);
+        ch.mod_index[k] = tab.wave_index.data() + index_base(tab, ch.mod_wave[k]);
+        ch.car_base[k] = static_cast<int16_t>(index_base(tab, ch.car_wave[k]));
         ch.last[k] = sign_extend13(s.fb_last[k]);
         ch.prev[k] = sign_extend13(s.fb_prev[k]);
     }
