@@ -528,22 +528,22 @@ VOXAR_LANES int16_t* values(H& v) {
 }
 
 // Modulator k of a frame: its own feedback (the history's sum times the multiplier, high half:
-// the sum shifted right by 9 - level), its output and history. What the output adds to the sum
-// and the carrier's modulation are worked out from the outputs of all frames afterwards.
-template <size_t k, bool rhythm, bool first, bool last>
+// the sum shifted right by 9 - level, as kShift has it after the first frame, where no level is
+// 0), its output and history. What the output adds to the sum and the carrier's modulation are
+// worked out from the outputs of all frames afterwards.
+template <size_t k, bool kShift, bool first, bool last>
 VOXAR_LANES void modulator(Channels& ch, const FrameLanes& f, const int16_t* output) {
-    constexpr bool drum = rhythm && (k == 7 || k == 8);  // hi-hat and tom
-    const int32_t mult = first ? ch.first_fb_mult[k] : ch.fb_mult[k];
-    const auto fb = static_cast<uint32_t>(((ch.last[k] + ch.prev[k]) * mult) >> 16) & 1023;
+    const int32_t sum = ch.last[k] + ch.prev[k];
+    const auto fb = static_cast<uint32_t>(
+        first ? (sum * ch.first_fb_mult[k]) >> 16
+              : (kShift ? sum >> ch.fb_shift[k] : (sum * ch.fb_mult[k]) >> 16));
     const uint16_t* wave = last ? ch.mod_wave[k] : ch.mod_index[k];
     const uint16_t e = wave[(static_cast<uint32_t>(f.mod_in[k]) + fb) & 1023];
     // An idle channel's attenuation shifts the whole magnitude out: the sign alone is left.
     const int32_t v = output[(last ? e & 0x3fffu : e) + (static_cast<uint32_t>(f.mod_att[k]) << 3)];
     if constexpr (last) ch.mod_entry[k] = e;  // for the pipe: only the last frame's
-    if constexpr (!drum) {
-        ch.prev[k] = ch.last[k];
-        ch.last[k] = v;
-    }
+    ch.prev[k] = ch.last[k];
+    ch.last[k] = v;
     f.out[k] = static_cast<int16_t>(v);
 }
 
@@ -577,18 +577,22 @@ VOXAR_LANES FrameLanes frame_lanes(const Stretch& st, std::array<H, kLongestBloc
 // The modulators of channels lo + K through the frames of a stretch (frame 0 has none of slots
 // 0-4, frame n only them), a few channels at a time: their chains' values stay in registers
 // through the frames, where nine at once would not fit.
-template <bool rhythm, size_t lo, size_t... K>
+template <bool rhythm, bool kShift, size_t lo, size_t... K>
 VOXAR_LANES void modulator_group(Channels& ch, const Stretch& st,
                                  std::array<H, kLongestBlock + 1>& outputs, const int16_t* output,
                                  size_t n, std::index_sequence<K...>) {
+    // The hi-hat and tom of rhythm mode read no feedback: free_modulators runs them.
+    constexpr auto chain = [](size_t k) { return !rhythm || k < 7; };
     const FrameLanes first = frame_lanes(st, outputs, 0);
-    ((lo + K >= 3 ? modulator<lo + K, rhythm, true, false>(ch, first, output) : void()), ...);
+    ((lo + K >= 3 && chain(lo + K) ? modulator<lo + K, kShift, true, false>(ch, first, output)
+                                   : void()),
+     ...);
     for (size_t i = 1; i < n; ++i) {
         const FrameLanes f = frame_lanes(st, outputs, i);
-        (modulator<lo + K, rhythm, false, false>(ch, f, output), ...);
+        ((chain(lo + K) ? modulator<lo + K, kShift, false, false>(ch, f, output) : void()), ...);
     }
     const FrameLanes last = frame_lanes(st, outputs, n);
-    ((lo + K < 3 ? modulator<lo + K, rhythm, false, true>(ch, last, output) : void()), ...);
+    ((lo + K < 3 ? modulator<lo + K, kShift, false, true>(ch, last, output) : void()), ...);
 }
 
 // The modulators of the K channels in `list` through frames 1 to n-1 (every channel runs
@@ -656,14 +660,14 @@ VOXAR_LANES void chained_modulators(Channels& ch, const Stretch& st,
     modulators_of<rhythm>(ch, frame_lanes(st, outputs, n), output, chained & 0x7u, false);
 }
 
-template <bool rhythm>
+template <bool rhythm, bool kShift>
 VOXAR_LANES void modulator_groups(Channels& ch, const Stretch& st,
                                   std::array<H, kLongestBlock + 1>& outputs, const int16_t* output,
                                   size_t n) {
     // Five and four: in groups of three the chains' latency shows (fewer instructions, more
     // time), all nine spill their values.
-    modulator_group<rhythm, 0>(ch, st, outputs, output, n, std::make_index_sequence<5>{});
-    modulator_group<rhythm, 5>(ch, st, outputs, output, n, std::make_index_sequence<4>{});
+    modulator_group<rhythm, kShift, 0>(ch, st, outputs, output, n, std::make_index_sequence<5>{});
+    modulator_group<rhythm, kShift, 5>(ch, st, outputs, output, n, std::make_index_sequence<4>{});
 }
 
 // The modulators in `list` that read no feedback through the middle frames 1 to n-1: each
@@ -1044,10 +1048,19 @@ VOXAR_LANES void playing_carriers_of(size_t count, const Stretch& st,
     const uint32_t free = ch.free & ~ch.idle_later;
     const uint32_t chained = 0x1ffu & ~ch.idle_later & ~free;
     if (std::popcount(chained) > 6) {
-        if (rhythm)
-            modulator_groups<true>(ch, st, outputs, outputs_of, n);
-        else
-            modulator_groups<false>(ch, st, outputs, outputs_of, n);
+        // All nine at once (the drums of rhythm mode left to free_modulators), the feedback by
+        // a shift where every one of them reads some.
+        if (rhythm) {
+            if ((free & 0x7fu) == 0)
+                modulator_groups<true, true>(ch, st, outputs, outputs_of, n);
+            else
+                modulator_groups<true, false>(ch, st, outputs, outputs_of, n);
+            free_modulators<true>(ch, st, outputs, outputs_of, n, free & 0x180u);
+        } else if (free == 0) {
+            modulator_groups<false, true>(ch, st, outputs, outputs_of, n);
+        } else {
+            modulator_groups<false, false>(ch, st, outputs, outputs_of, n);
+        }
     } else if (rhythm) {
         chained_modulators<true>(ch, st, outputs, outputs_of, n, chained);
         free_modulators<true>(ch, st, outputs, outputs_of, n, free);
