@@ -1050,12 +1050,9 @@ VOXAR_LANES void playing_carriers_of(size_t count, const Stretch& st,
     if (std::popcount(chained) > 6) {
         // All nine at once (the drums of rhythm mode left to free_modulators), the feedback by
         // a shift where every one of them reads some.
-        if (rhythm) {
-            if ((free & 0x7fu) == 0)
-                modulator_groups<true, true>(ch, st, outputs, outputs_of, n);
-            else
-                modulator_groups<true, false>(ch, st, outputs, outputs_of, n);
-            free_modulators<true>(ch, st, outputs, outputs_of, n, free & 0x180u);
+        if (rhythm) {  // channels 0-6 then, all with feedback
+            modulator_groups<true, true>(ch, st, outputs, outputs_of, n);
+            free_modulators<true>(ch, st, outputs, outputs_of, n, free);
         } else if (free == 0) {
             modulator_groups<false, true>(ch, st, outputs, outputs_of, n);
         } else {
