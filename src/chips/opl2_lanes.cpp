@@ -527,6 +527,12 @@ VOXAR_LANES int16_t* values(H& v) {
     return reinterpret_cast<int16_t*>(&v);
 }
 
+// A 16-bit store of its own: the compiler otherwise merges the lanes' stores of a frame into
+// one, built up by shifts in a register (more instructions than the stores).
+VOXAR_LANES void store_lane(int16_t& to, int32_t v) {
+    asm("movw %w1, %0" : "=m"(to) : "r"(v));
+}
+
 // Modulator k of a frame: its own feedback (the history's sum times the multiplier, high half:
 // the sum shifted right by 9 - level, as kShift has it after the first frame, where no level is
 // 0), its output and history. What the output adds to the sum and the carrier's modulation are
@@ -544,7 +550,7 @@ VOXAR_LANES void modulator(Channels& ch, const FrameLanes& f, const int16_t* out
     if constexpr (last) ch.mod_entry[k] = e;  // for the pipe: only the last frame's
     ch.prev[k] = ch.last[k];
     ch.last[k] = v;
-    f.out[k] = static_cast<int16_t>(v);
+    store_lane(f.out[k], v);
 }
 
 // The same for the channels in `lanes`, one after another.
@@ -800,13 +806,13 @@ VOXAR_LANES void carrier_stage(const H& in, const H& att, const Channels& ch, co
     const H shifted = att << 3;                      // attenuation in log-sine units
     std::memcpy(ph.data(), &masked, sizeof masked);  // one wide store, read back narrow
     std::memcpy(att8.data(), &shifted, sizeof shifted);
-    const auto one = [&](size_t k) {
+    const auto one = [&](size_t k) VOXAR_LANES_LAMBDA {
         size_t e = kEntries ? ch.car_wave[k][ph[k]] : ch.wave_index[ph[k]];
         // Kept a scalar in a register: the compiler otherwise pairs the lanes' entries through
         // narrow stores read back wide, and each such read waits for the stores.
         asm("" : "+r"(e));
         if (kEntries) entry[k] = static_cast<uint16_t>(e);
-        value[k] = output[(kEntries ? e & 0x3fffu : e) + att8[k]];
+        store_lane(value[k], output[(kEntries ? e & 0x3fffu : e) + att8[k]]);
     };
     if constexpr (kSkips) {
         for (uint32_t todo = ~skip & 0x1ffu; todo != 0; todo &= todo - 1)
