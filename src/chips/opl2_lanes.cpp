@@ -580,25 +580,49 @@ VOXAR_LANES FrameLanes frame_lanes(const Stretch& st, std::array<H, kLongestBloc
             values(outputs[i])};
 }
 
-// The modulators of channels lo + K through the frames of a stretch (frame 0 has none of slots
-// 0-4, frame n only them), a few channels at a time: their chains' values stay in registers
-// through the frames, where nine at once would not fit.
-template <bool rhythm, bool kShift, size_t lo, size_t... K>
+// The modulators of channels K (lanes known when compiled) through frames 1 to n-1, their
+// chains' values held in locals (the history in registers; the shifts or multipliers and the
+// tables, which do not change, may wait in memory).
+template <bool kShift, size_t... K, size_t... J>
+VOXAR_LANES void group_frames(Channels& ch, const Stretch& st,
+                              std::array<H, kLongestBlock + 1>& outputs, const int16_t* output,
+                              size_t n, std::index_sequence<K...>, std::index_sequence<J...>) {
+    constexpr size_t kCount = sizeof...(K);
+    std::array<int32_t, kCount> last = {ch.last[K]...}, prev = {ch.prev[K]...};
+    const std::array<int32_t, kCount> shift = {(kShift ? ch.fb_shift[K] : ch.fb_mult[K])...};
+    const std::array<const uint16_t*, kCount> wave = {ch.mod_index[K]...};
+    for (size_t i = 1; i < n; ++i) {
+        const int16_t* in = values(st.mod_in[i]);
+        const int16_t* att = values(st.mod_att[i]);
+        int16_t* out = values(outputs[i]);
+        const auto one = [&](size_t j, size_t k) VOXAR_LANES_LAMBDA {
+            const int32_t sum = last[j] + prev[j];
+            const auto fb =
+                static_cast<uint32_t>(kShift ? sum >> shift[j] : (sum * shift[j]) >> 16);
+            const uint32_t e = wave[j][(static_cast<uint32_t>(in[k]) + fb) & 1023];
+            const int32_t v = output[e + (static_cast<uint32_t>(att[k]) << 3)];
+            prev[j] = last[j];
+            last[j] = v;
+            store_lane(out[k], v);
+        };
+        (one(J, K), ...);
+    }
+    ((ch.last[K] = last[J], ch.prev[K] = prev[J]), ...);
+}
+
+// The modulators of channels K through the frames of a stretch (frame 0 has none of slots 0-4,
+// frame n only them), a few channels at a time: their chains' values stay in registers through
+// the frames, where nine at once would not fit.
+template <bool kShift, size_t... K>
 VOXAR_LANES void modulator_group(Channels& ch, const Stretch& st,
                                  std::array<H, kLongestBlock + 1>& outputs, const int16_t* output,
-                                 size_t n, std::index_sequence<K...>) {
-    // The hi-hat and tom of rhythm mode read no feedback: free_modulators runs them.
-    constexpr auto chain = [](size_t k) { return !rhythm || k < 7; };
+                                 size_t n, std::index_sequence<K...> lanes) {
     const FrameLanes first = frame_lanes(st, outputs, 0);
-    ((lo + K >= 3 && chain(lo + K) ? modulator<lo + K, kShift, true, false>(ch, first, output)
-                                   : void()),
-     ...);
-    for (size_t i = 1; i < n; ++i) {
-        const FrameLanes f = frame_lanes(st, outputs, i);
-        ((chain(lo + K) ? modulator<lo + K, kShift, false, false>(ch, f, output) : void()), ...);
-    }
+    ((K >= 3 ? modulator<K, kShift, true, false>(ch, first, output) : void()), ...);
+    group_frames<kShift>(ch, st, outputs, output, n, lanes,
+                         std::make_index_sequence<sizeof...(K)>{});
     const FrameLanes last = frame_lanes(st, outputs, n);
-    ((lo + K < 3 ? modulator<lo + K, kShift, false, true>(ch, last, output) : void()), ...);
+    ((K < 3 ? modulator<K, kShift, false, true>(ch, last, output) : void()), ...);
 }
 
 // The modulators of the K channels in `list` through frames 1 to n-1 (every channel runs
@@ -666,14 +690,19 @@ VOXAR_LANES void chained_modulators(Channels& ch, const Stretch& st,
     modulators_of<rhythm>(ch, frame_lanes(st, outputs, n), output, chained & 0x7u, false);
 }
 
+// All nine modulators, or in rhythm mode the seven that read feedback (free_modulators runs
+// the hi-hat and tom).
 template <bool rhythm, bool kShift>
 VOXAR_LANES void modulator_groups(Channels& ch, const Stretch& st,
                                   std::array<H, kLongestBlock + 1>& outputs, const int16_t* output,
                                   size_t n) {
     // Five and four: in groups of three the chains' latency shows (fewer instructions, more
     // time), all nine spill their values.
-    modulator_group<rhythm, kShift, 0>(ch, st, outputs, output, n, std::make_index_sequence<5>{});
-    modulator_group<rhythm, kShift, 5>(ch, st, outputs, output, n, std::make_index_sequence<4>{});
+    modulator_group<kShift>(ch, st, outputs, output, n, std::index_sequence<0, 1, 2, 3, 4>{});
+    if constexpr (rhythm)
+        modulator_group<kShift>(ch, st, outputs, output, n, std::index_sequence<5, 6>{});
+    else
+        modulator_group<kShift>(ch, st, outputs, output, n, std::index_sequence<5, 6, 7, 8>{});
 }
 
 // The modulators in `list` that read no feedback through the middle frames 1 to n-1: each
@@ -823,16 +852,42 @@ VOXAR_LANES void carrier_stage(const H& in, const H& att, const Channels& ch, co
     }
 }
 
-// What the carriers of a frame add to its sum and the next one's (slots 15-17). Read a few
-// frames after they were written lane by lane: a wide load right after narrow stores to the
-// same place waits for them to reach the cache.
+// What the carriers of a frame add to its sum and the next one's (slots 15-17), added to their
+// lanes' totals (frame_sums). Read a few frames after they were written lane by lane: a wide
+// load right after narrow stores to the same place waits for them to reach the cache.
 constexpr size_t kSumLag = 2;
 VOXAR_LANES void carrier_sums(const H& value, const H& mute, const H& active, const H& now_lanes,
-                              const H& weight, int32_t* sums) {
+                              const H& weight, H* totals) {
     H add = (active & ~mute) ? value : H{};
     add += weight & add;
-    sums[0] += sum_of(now_lanes & add);
-    sums[1] += sum_of(~now_lanes & add);
+    totals[0] += now_lanes & add;
+    totals[1] += ~now_lanes & add;
+}
+
+// sums[i] += the sum of the sixteen lanes of totals[i], for i below `count`: eight frames at a
+// time by pairwise sums across them, not each frame's lanes on their own. A lane holds at most
+// a modulator's and a carrier's output, each doubled for a drum: well inside 16 bits.
+VOXAR_LANES void frame_sums(const H* totals, size_t count, int32_t* sums) {
+    const __m256i ones = _mm256_set1_epi16(1);
+    size_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        std::array<D, 8> pairs;  // frame i + j's lanes summed in pairs
+        for (size_t j = 0; j < 8; ++j)
+            pairs[j] = __builtin_bit_cast(D, _mm256_madd_epi16(raw(totals[i + j]), ones));
+        // [frame j: lanes 0-7, j = 0..3 | lanes 8-15] for frames 0-3 and 4-7, then both halves.
+        const __m256i low = _mm256_hadd_epi32(_mm256_hadd_epi32(raw(pairs[0]), raw(pairs[1])),
+                                              _mm256_hadd_epi32(raw(pairs[2]), raw(pairs[3])));
+        const __m256i high = _mm256_hadd_epi32(_mm256_hadd_epi32(raw(pairs[4]), raw(pairs[5])),
+                                               _mm256_hadd_epi32(raw(pairs[6]), raw(pairs[7])));
+        const __m256i frames = _mm256_add_epi32(_mm256_permute2x128_si256(low, high, 0x20),
+                                                _mm256_permute2x128_si256(low, high, 0x31));
+        int32_t* at = sums + i;
+        _mm256_storeu_si256(
+            reinterpret_cast<__m256i*>(at),
+            _mm256_add_epi32(_mm256_loadu_si256(reinterpret_cast<__m256i*>(at)), frames));
+    }
+    for (; i < count; ++i)
+        sums[i] += sum_of(totals[i]);
 }
 
 // The carriers of a frame into `value` (0 in the lanes left out).
@@ -853,7 +908,7 @@ VOXAR_LANES void playing_carriers(const Stretch& st,
                                   const std::array<size_t, kUsed>& list, size_t n,
                                   std::array<H, kLongestBlock>& car_values,
                                   const ActiveLanes& car_active, const H& now_lanes,
-                                  const H& car_weight, int32_t* sums) {
+                                  const H& car_weight, H* totals) {
     std::array<size_t, K> k;
     for (size_t j = 0; j < K; ++j)
         k[j] = list[j];
@@ -862,7 +917,7 @@ VOXAR_LANES void playing_carriers(const Stretch& st,
         if (i >= kSumLag) {
             carrier_sums(car_values[i - kSumLag], st.car_mute[i - kSumLag],
                          i - kSumLag == 0 ? car_active.first : car_active.used, now_lanes,
-                         car_weight, &sums[i - kSumLag]);
+                         car_weight, &totals[i - kSumLag]);
         }
         alignas(32) std::array<uint16_t, 16> ph, att8;
         const H masked = ((st.car_in[i] + modulation[i]) & 1023) | ch.car_base;
@@ -886,10 +941,10 @@ VOXAR_LANES void playing_carriers_of(size_t count, const Stretch& st,
                                      const std::array<size_t, kUsed>& list, size_t n,
                                      std::array<H, kLongestBlock>& car_values,
                                      const ActiveLanes& car_active, const H& now_lanes,
-                                     const H& car_weight, int32_t* sums) {
+                                     const H& car_weight, H* totals) {
     with_count<6>(count, [&](auto k) VOXAR_LANES_LAMBDA {
         playing_carriers<k()>(st, modulation, ch, output, list, n, car_values, car_active,
-                              now_lanes, car_weight, sums);
+                              now_lanes, car_weight, totals);
     });
 }
 
@@ -1081,16 +1136,20 @@ VOXAR_LANES void playing_carriers_of(size_t count, const Stretch& st,
     }
     const H drum_weight = rhythm ? ((lane == 7) | (lane == 8)) : H{};
     std::array<H, kLongestBlock + 1> modulation;
+    // What each frame's lanes add to its sum: the modulators', then the carriers'.
+    std::array<H, kLongestBlock + 1> totals;
     if (lane_bits(mod_out != 0) != 0) {
         for (size_t i = 0; i <= n; ++i) {
             H add = outputs[i] & mod_out & ~st.mod_mute[i];
             add += drum_weight & add;
-            sums[i] += sum_of(add);
+            totals[i] = add;
             modulation[i] = outputs[i] & modulation_mask;
         }
     } else {
-        for (size_t i = 0; i <= n; ++i)
+        for (size_t i = 0; i <= n; ++i) {
+            totals[i] = mod_out;  // 0 in every lane (a constant 0 becomes a byte-wise memset)
             modulation[i] = outputs[i] & modulation_mask;
+        }
     }
     modulation[0][2] = static_cast<int16_t>(s.op_mod);  // channel 2's carrier in frame 0
     // The idle modulators left out above (channels 0-2 run frames 1..n, the others 0..n-1).
@@ -1118,13 +1177,13 @@ VOXAR_LANES void playing_carriers_of(size_t count, const Stretch& st,
             playing[count++] = static_cast<size_t>(std::countr_zero(todo));
         if (skip_idle_carriers && count <= 6) {
             playing_carriers_of(count, st, modulation, ch, outputs_of, playing, n, car_values,
-                                car_active, now_lanes, car_weight, sums);
+                                car_active, now_lanes, car_weight, totals.data());
         } else {
             for (size_t i = 1; i + 1 < n; ++i) {
                 if (i >= kSumLag) {
                     carrier_sums(car_values[i - kSumLag], st.car_mute[i - kSumLag],
                                  i - kSumLag == 0 ? car_active.first : car_active.used, now_lanes,
-                                 car_weight, &sums[i - kSumLag]);
+                                 car_weight, &totals[i - kSumLag]);
                 }
                 if (skip_idle_carriers)
                     carrier_frame<true, false>(st.car_in[i] + modulation[i], st.car_att[i], ch,
@@ -1141,7 +1200,8 @@ VOXAR_LANES void playing_carriers_of(size_t count, const Stretch& st,
     // The frames whose sums the loop left.
     for (size_t i = n > kSumLag + 1 ? n - kSumLag - 1 : 0; i < n; ++i)
         carrier_sums(car_values[i], st.car_mute[i], i == 0 ? car_active.first : car_active.used,
-                     now_lanes, car_weight, &sums[i]);
+                     now_lanes, car_weight, &totals[i]);
+    frame_sums(totals.data(), n + 1, sums);
     // Carriers 3 and 4 of frame n: only their earlier stages, for the pipe.
     for (size_t k = 0; k < 2; ++k) {
         ch.car_input[k] = static_cast<uint32_t>(st.car_in[n][k] + modulation[n][k]);
