@@ -363,7 +363,9 @@ VOXAR_LANES void phase_frame(Side& x, const H& active, const Frames& f, size_t i
     phases(x, active, i >= f.vibrato_step, edge[i], in[i]);
 }
 
-// Frame i of phase_pass where every lane runs and none restarts.
+// Frame i of phase_pass where every lane runs and none restarts. The phases are not wrapped to
+// 19 bits here (a stretch adds at most 2^27 to them, and the phase input and the drums' bits
+// read bits 18 down): phase_pass wraps them after those frames.
 template <size_t kLatchLane>
 VOXAR_LANES void plain_phase(Side& x, const D& inc_lo, const D& inc_hi, size_t i, H* in,
                              std::array<uint32_t, kLongestBlock + 1>& lane_latched) {
@@ -371,8 +373,8 @@ VOXAR_LANES void plain_phase(Side& x, const D& inc_lo, const D& inc_hi, size_t i
         lane_latched[i] = static_cast<uint32_t>(kLatchLane < 8 ? x.phase_lo[kLatchLane % 8]
                                                                : x.phase_hi[kLatchLane % 8]);
     narrow((x.phase_lo >> 9) & 1023, (x.phase_hi >> 9) & 1023, in[i]);
-    x.phase_lo = (x.phase_lo + inc_lo) & 0x7ffff;
-    x.phase_hi = (x.phase_hi + inc_hi) & 0x7ffff;
+    x.phase_lo += inc_lo;
+    x.phase_hi += inc_hi;
 }
 
 // The phases of one side through the stretch; `lane_latched` gets that lane's phase before
@@ -398,6 +400,8 @@ template <size_t kLatchLane>
         for (size_t i = split; i < n; ++i)
             plain_phase<kLatchLane>(local, local.increment_after_lo, local.increment_after_hi, i,
                                     in, lane_latched);
+        local.phase_lo &= 0x7ffff;
+        local.phase_hi &= 0x7ffff;
     } else {
         for (size_t i = 1; i < n; ++i)
             phase_frame<kLatchLane>(local, active.used, f, i, edge, in, lane_latched);
