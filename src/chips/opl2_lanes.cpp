@@ -278,6 +278,39 @@ VOXAR_LANES uint64_t moving_keys(const Side& x) {
     return keys;
 }
 
+// The frames 1..n in which the tremolo differs from the frame before, in order, then n + 1
+// (it moves every 64 samples at most: three turns in a stretch at most).
+struct TremoloTurns {
+    std::array<size_t, 4> at;
+    // The first turn after frame i.
+    size_t after(size_t i) const {
+        size_t t = 0;
+        while (at[t] <= i)
+            ++t;
+        return t;
+    }
+};
+
+VOXAR_LANES TremoloTurns tremolo_turns(const Frames& f, size_t n) {
+    TremoloTurns turns;
+    turns.at.fill(n + 1);
+    size_t count = 0;
+    const auto note = [&](uint32_t bits, size_t from) {
+        for (; bits != 0 && count < 3; bits &= bits - 1)
+            turns.at[count++] = from + static_cast<size_t>(std::countr_zero(bits)) / 2;
+    };
+    size_t i = 1;
+    for (; i + 16 <= n + 1; i += 16) {  // sixteen frames against the ones before at once
+        const __m256i now = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(&f.tremolo[i]));
+        const __m256i before =
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(&f.tremolo[i - 1]));
+        note(~static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi16(now, before))), i);
+    }
+    for (; i <= n; ++i)
+        note(f.tremolo[i] != f.tremolo[i - 1] ? 3u : 0u, i);
+    return turns;
+}
+
 // The envelopes of one side through the stretch.
 // `level_before_last` and `state_before_last` get the lanes as frame n finds them. Returns
 // whether the whole rule ran in a frame between the first and the last, the only place where a
@@ -285,19 +318,17 @@ VOXAR_LANES uint64_t moving_keys(const Side& x) {
 [[gnu::target("avx2,bmi2")]] bool envelope_pass(Side& x, const Frames& f, size_t n,
                                                 const ActiveLanes& active, H* att, H* mute, H* edge,
                                                 H& level_before_last, H& state_before_last,
-                                                const uint8_t* any_steps) {
+                                                const uint8_t* any_steps,
+                                                const TremoloTurns& turns) {
     if (frozen(x, any_steps)) {
-        // Only the tremolo moves the output attenuation (it steps every 64 samples at most).
+        // Only the tremolo moves the output attenuation.
         const H silent = x.level >= 0x1f8;
-        int16_t tremolo = f.tremolo[0];
-        H now = output_attenuation(x, tremolo);
-        for (size_t i = 0; i <= n; ++i) {
-            if (f.tremolo[i] != tremolo) {
-                tremolo = f.tremolo[i];
-                now = output_attenuation(x, tremolo);
+        for (size_t i = 0, t = 0; i <= n; ++t) {
+            const H now = output_attenuation(x, f.tremolo[i]);
+            for (const size_t until = std::min(turns.at[t], n + 1); i < until; ++i) {
+                att[i] = now;
+                mute[i] = silent;
             }
-            att[i] = now;
-            mute[i] = silent;
         }
         edge[0] = edge[n] = H{};
         level_before_last = x.level;
@@ -324,16 +355,16 @@ VOXAR_LANES uint64_t moving_keys(const Side& x) {
             keys = moving_keys(local);
         }
         const H silent = local.level >= 0x1f8;
-        int16_t tremolo = f.tremolo[i];
-        H now = output_attenuation(local, tremolo);
-        for (; i < n && (f.step_keys[i] & keys) == 0; ++i) {
-            if (f.tremolo[i] != tremolo) {
-                tremolo = f.tremolo[i];
-                now = output_attenuation(local, tremolo);
+        // The frames up to the next step, from one turn of the tremolo to the next.
+        for (size_t t = turns.after(i);; ++t) {
+            const H now = output_attenuation(local, f.tremolo[i]);
+            const size_t until = std::min(turns.at[t], n);
+            for (; i < until && (f.step_keys[i] & keys) == 0; ++i) {
+                att[i] = now;
+                mute[i] = silent;
+                edge[i] = H{};
             }
-            att[i] = now;
-            mute[i] = silent;
-            edge[i] = H{};
+            if (i < until || i == n) break;
         }
         if (i == n) break;
         att[i] = output_attenuation(local, f.tremolo[i]);
@@ -1018,12 +1049,13 @@ VOXAR_LANES void playing_carriers_of(size_t count, const Stretch& st,
         _mm256_store_si256(reinterpret_cast<__m256i*>(any_steps.data()), low);
         _mm256_store_si256(reinterpret_cast<__m256i*>(any_steps.data() + 32), high);
     }
-    const bool mod_edges =
-        envelope_pass(m, f, n, mod_active, st.mod_att.data(), st.mod_mute.data(),
-                      st.mod_edge.data(), level_before_last, state_before_last, any_steps.data());
-    const bool car_edges =
-        envelope_pass(c, f, n, car_active, st.car_att.data(), st.car_mute.data(),
-                      st.car_edge.data(), level_before_last, state_before_last, any_steps.data());
+    const TremoloTurns turns = tremolo_turns(f, n);
+    const bool mod_edges = envelope_pass(m, f, n, mod_active, st.mod_att.data(), st.mod_mute.data(),
+                                         st.mod_edge.data(), level_before_last, state_before_last,
+                                         any_steps.data(), turns);
+    const bool car_edges = envelope_pass(c, f, n, car_active, st.car_att.data(), st.car_mute.data(),
+                                         st.car_edge.data(), level_before_last, state_before_last,
+                                         any_steps.data(), turns);
     // Kept for a BDh or 08h write to run slot 4's last cycle again.
     s.slot4_eg_state = static_cast<uint8_t>(state_before_last[1]);
     s.slot4_eg_level = static_cast<uint16_t>(level_before_last[1]);
