@@ -6,8 +6,9 @@
 // lookups are scalar (gathers cost several times more than the loads on the machine measured).
 // The lanes reproduce the slot cycles' arithmetic exactly; only the order differs.
 //
-// Built for AVX2 function by function (the target attribute), so that the rest of the library
-// keeps the x86-64 baseline; run only where the CPU has it (steady_blocks_available).
+// Built for AVX2 and BMI2 (its shifts by a register) function by function (the target
+// attribute), so that the rest of the library keeps the x86-64 baseline; run only where the CPU
+// has both (steady_blocks_available).
 #include <immintrin.h>
 
 #include <algorithm>
