@@ -857,6 +857,15 @@ VOXAR_LANES int32_t sum_of(const H& v) {
     return _mm_cvtsi128_si32(t);
 }
 
+// The attenuations of a side in log-sine units (times 8), widened to 32 bits so that the
+// lookups add them straight from memory.
+VOXAR_LANES void attenuation_index(const H& att, std::array<uint32_t, 16>& to) {
+    D lo, hi;
+    widen(att << 3, lo, hi);
+    std::memcpy(&to[0], &lo, sizeof lo);
+    std::memcpy(&to[8], &hi, sizeof hi);
+}
+
 // The carriers of a frame, from their phase inputs plus modulation (`in`), attenuation and the
 // waveform tables (Tables::wave_index where no entries are kept): `value` gets the outputs,
 // `entry` the table entries (for the pipe). Lanes
@@ -865,14 +874,14 @@ template <bool kSkips, bool kEntries>
 VOXAR_LANES void carrier_stage(const H& in, const H& att, const Channels& ch, const int16_t* output,
                                uint32_t skip, int16_t* __restrict value,
                                uint16_t* __restrict entry) {
-    alignas(32) std::array<uint16_t, 16> ph, att8;
+    alignas(32) std::array<uint16_t, 16> ph;
+    alignas(32) std::array<uint32_t, 16> att8;
     // Where no entries are kept, the phase input as an index into the four waveforms at once.
     const H masked = kEntries ? in & 1023 : (in & 1023) | ch.car_base;
-    const H shifted = att << 3;                      // attenuation in log-sine units
     std::memcpy(ph.data(), &masked, sizeof masked);  // one wide store, read back narrow
-    std::memcpy(att8.data(), &shifted, sizeof shifted);
+    attenuation_index(att, att8);
     const auto one = [&](size_t k) VOXAR_LANES_LAMBDA {
-        size_t e = kEntries ? ch.car_wave[k][ph[k]] : ch.wave_index[ph[k]];
+        uint32_t e = kEntries ? ch.car_wave[k][ph[k]] : ch.wave_index[ph[k]];
         // Kept a scalar in a register: the compiler otherwise pairs the lanes' entries through
         // narrow stores read back wide, and each such read waits for the stores.
         asm("" : "+r"(e));
@@ -955,15 +964,15 @@ VOXAR_LANES void playing_carriers(const Stretch& st,
                          i - kSumLag == 0 ? car_active.first : car_active.used, now_lanes,
                          car_weight, &totals[i - kSumLag]);
         }
-        alignas(32) std::array<uint16_t, 16> ph, att8;
+        alignas(32) std::array<uint16_t, 16> ph;
+        alignas(32) std::array<uint32_t, 16> att8;
         const H masked = ((st.car_in[i] + modulation[i]) & 1023) | ch.car_base;
-        const H shifted = st.car_att[i] << 3;  // attenuation in log-sine units
         std::memcpy(ph.data(), &masked, sizeof masked);
-        std::memcpy(att8.data(), &shifted, sizeof shifted);
+        attenuation_index(st.car_att[i], att8);
         car_values[i] = H{};
         int16_t* value = values(car_values[i]);
         for (size_t j = 0; j < K; ++j) {
-            size_t e = wave[ph[k[j]]];
+            uint32_t e = wave[ph[k[j]]];
             asm("" : "+r"(e));  // a scalar in a register, as in carrier_stage
             value[k[j]] = output[e + att8[k[j]]];
         }
