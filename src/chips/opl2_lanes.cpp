@@ -627,21 +627,24 @@ VOXAR_LANES void group_frames(Channels& ch, const Stretch& st,
     std::array<int32_t, kCount> last = {ch.last[K]...}, prev = {ch.prev[K]...};
     const std::array<int32_t, kCount> shift = {(kShift ? ch.fb_shift[K] : ch.fb_mult[K])...};
     const std::array<const uint16_t*, kCount> wave = {ch.mod_index[K]...};
-    for (size_t i = 1; i < n; ++i) {
-        const int16_t* in = values(st.mod_in[i]);
-        const int16_t* att = values(st.mod_att[i]);
-        int16_t* out = values(outputs[i]);
-        const auto one = [&](size_t j, size_t k) VOXAR_LANES_LAMBDA {
-            const int32_t sum = last[j] + prev[j];
-            const auto fb =
-                static_cast<uint32_t>(kShift ? sum >> shift[j] : (sum * shift[j]) >> 16);
-            const uint32_t e = wave[j][(static_cast<uint32_t>(in[k]) + fb) & 1023];
-            const int32_t v = output[e + (static_cast<uint32_t>(att[k]) << 3)];
-            prev[j] = last[j];
-            last[j] = v;
-            store_lane(out[k], v);
-        };
-        (one(J, K), ...);
+    // Channel k's output in frame i from the history's two values, in either order.
+    const auto one = [&](size_t i, size_t j, size_t k, int32_t a, int32_t b) VOXAR_LANES_LAMBDA {
+        const int32_t sum = a + b;
+        const auto fb = static_cast<uint32_t>(kShift ? sum >> shift[j] : (sum * shift[j]) >> 16);
+        const uint32_t e = wave[j][(static_cast<uint32_t>(st.mod_in[i][k]) + fb) & 1023];
+        const int32_t v = output[e + (static_cast<uint32_t>(st.mod_att[i][k]) << 3)];
+        store_lane(values(outputs[i])[k], v);
+        return v;
+    };
+    // Two frames a turn: the first output takes the place of the older value, the second that
+    // of the newer, so that the history's two values never move.
+    size_t i = 1;
+    for (; i + 1 < n; i += 2) {
+        ((prev[J] = one(i, J, K, last[J], prev[J])), ...);
+        ((last[J] = one(i + 1, J, K, prev[J], last[J])), ...);
+    }
+    if (i < n) {
+        ((prev[J] = std::exchange(last[J], one(i, J, K, last[J], prev[J]))), ...);
     }
     ((ch.last[K] = last[J], ch.prev[K] = prev[J]), ...);
 }
