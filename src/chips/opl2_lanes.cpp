@@ -681,19 +681,26 @@ VOXAR_LANES void modulator_list(Channels& ch, const Stretch& st,
         shift[j] = ch.fb_shift[k[j]];
         wave[j] = ch.mod_index[k[j]];
     }
-    for (size_t i = 1; i < n; ++i) {
-        const int16_t* in = values(st.mod_in[i]);
-        const int16_t* att = values(st.mod_att[i]);
-        int16_t* out = values(outputs[i]);
-        for (size_t j = 0; j < K; ++j) {
-            // The history's sum times 2^(7 + level), high half: shifted right by 9 - level.
-            const auto fb = static_cast<uint32_t>((last[j] + prev[j]) >> shift[j]);
-            const uint32_t e = wave[j][(static_cast<uint32_t>(in[k[j]]) + fb) & 1023];
-            const int32_t v = output[e + (static_cast<uint32_t>(att[k[j]]) << 3)];
-            prev[j] = last[j];
-            last[j] = v;
-            out[k[j]] = static_cast<int16_t>(v);
-        }
+    // Channel k[j]'s output in frame i from the history's two values, in either order: the
+    // history's sum times 2^(7 + level), high half, is the sum shifted right by 9 - level.
+    const auto one = [&](size_t i, size_t j, int32_t a, int32_t b) VOXAR_LANES_LAMBDA {
+        const auto fb = static_cast<uint32_t>((a + b) >> shift[j]);
+        const uint32_t e = wave[j][(static_cast<uint32_t>(st.mod_in[i][k[j]]) + fb) & 1023];
+        const int32_t v = output[e + (static_cast<uint32_t>(st.mod_att[i][k[j]]) << 3)];
+        values(outputs[i])[k[j]] = static_cast<int16_t>(v);
+        return v;
+    };
+    // Two frames a turn, as group_frames.
+    size_t i = 1;
+    for (; i + 1 < n; i += 2) {
+        for (size_t j = 0; j < K; ++j)
+            prev[j] = one(i, j, last[j], prev[j]);
+        for (size_t j = 0; j < K; ++j)
+            last[j] = one(i + 1, j, prev[j], last[j]);
+    }
+    if (i < n) {
+        for (size_t j = 0; j < K; ++j)
+            prev[j] = std::exchange(last[j], one(i, j, last[j], prev[j]));
     }
     for (size_t j = 0; j < K; ++j) {
         ch.last[k[j]] = last[j];
