@@ -105,38 +105,112 @@ VOXAR_LANES void set_rate_key(Side& x, size_t k, uint8_t rate_key) {
     x.quarter3[k] = static_cast<int16_t>(quarter == 3 ? -1 : 0);
 }
 
+// A side's nine slots of an 18-slot field, widened to 32 bits: `a` slots 0-7, `b` 8-15, `c` 16
+// and 17 (lanes 0 and 1). `lo` gets lanes 0-7, `hi` lane 8 (the rest 0): the modulators' slots
+// 0, 1, 2, 6, 7, 8, 12, 13, 14, or the carriers' three on.
+VOXAR_LANES void side_slots(const __m256i& a, const __m256i& b, const __m256i& c, bool carriers,
+                            D& lo, D& hi) {
+    if (!carriers) {
+        const __m256i from_a =
+            _mm256_permutevar8x32_epi32(a, _mm256_setr_epi32(0, 1, 2, 6, 7, 0, 0, 0));
+        const __m256i from_b =
+            _mm256_permutevar8x32_epi32(b, _mm256_setr_epi32(0, 0, 0, 0, 0, 0, 4, 5));
+        lo = __builtin_bit_cast(D, _mm256_blend_epi32(from_a, from_b, 0xe0));
+        hi = __builtin_bit_cast(D, _mm256_permutevar8x32_epi32(b, _mm256_set1_epi32(6)));
+    } else {
+        const __m256i from_a =
+            _mm256_permutevar8x32_epi32(a, _mm256_setr_epi32(3, 4, 5, 0, 0, 0, 0, 0));
+        const __m256i from_b =
+            _mm256_permutevar8x32_epi32(b, _mm256_setr_epi32(0, 0, 0, 1, 2, 3, 7, 0));
+        const __m256i from_c =
+            _mm256_permutevar8x32_epi32(c, _mm256_setr_epi32(0, 0, 0, 0, 0, 0, 0, 0));
+        lo = __builtin_bit_cast(
+            D, _mm256_blend_epi32(_mm256_blend_epi32(from_a, from_b, 0x78), from_c, 0x80));
+        hi = __builtin_bit_cast(D, _mm256_permutevar8x32_epi32(c, _mm256_set1_epi32(1)));
+    }
+    hi &= D{-1};  // lane 8 only
+}
+
+// The same from 18 (or more) 16-bit, 8-bit or 32-bit values, as 16-bit lanes or two halves.
+VOXAR_LANES H side_lanes16(const uint16_t* v, bool carriers) {
+    const __m256i a = _mm256_cvtepi16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(v)));
+    const __m256i b =
+        _mm256_cvtepi16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(v + 8)));
+    uint32_t last2;
+    std::memcpy(&last2, v + 16, sizeof last2);
+    const __m256i c = _mm256_cvtepi16_epi32(_mm_cvtsi32_si128(static_cast<int>(last2)));
+    D lo, hi;
+    side_slots(a, b, c, carriers, lo, hi);
+    return __builtin_bit_cast(H,
+                              _mm256_permute4x64_epi64(_mm256_packs_epi32(raw(lo), raw(hi)), 0xd8));
+}
+VOXAR_LANES H side_lanes8(const uint8_t* v, bool carriers) {
+    uint64_t first8, next8;
+    uint16_t last2;
+    std::memcpy(&first8, v, sizeof first8);
+    std::memcpy(&next8, v + 8, sizeof next8);
+    std::memcpy(&last2, v + 16, sizeof last2);
+    const __m256i a = _mm256_cvtepu8_epi32(_mm_cvtsi64_si128(static_cast<int64_t>(first8)));
+    const __m256i b = _mm256_cvtepu8_epi32(_mm_cvtsi64_si128(static_cast<int64_t>(next8)));
+    const __m256i c = _mm256_cvtepu8_epi32(_mm_cvtsi32_si128(last2));
+    D lo, hi;
+    side_slots(a, b, c, carriers, lo, hi);
+    return __builtin_bit_cast(H,
+                              _mm256_permute4x64_epi64(_mm256_packs_epi32(raw(lo), raw(hi)), 0xd8));
+}
+VOXAR_LANES void side_lanes32(const uint32_t* v, bool carriers, D& lo, D& hi) {
+    const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(v));
+    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(v + 8));
+    const __m256i c =
+        _mm256_castsi128_si256(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(v + 16)));
+    side_slots(a, b, c, carriers, lo, hi);
+}
+
 [[gnu::target("avx2,bmi2")]] void load_side(Side& x, const Opl2State& s, const SteadyPlan& p,
                                             const Frames& f, size_t offset) {
-    x = Side{};
+    static_assert(sizeof(p.rate_key[0]) == 4 && sizeof(p.ksl_tl_lanes) >= 18 * 2);
+    const bool carriers = offset != 0;
+    H lane{};
+    for (size_t k = 0; k < 16; ++k)
+        lane[k] = static_cast<int16_t>(k);
+    const H used = lane < static_cast<int16_t>(kUsed);
     // The padding lanes 9-15: released to the bottom, no key, no rate (in no quarter).
-    x.state = H{} + kReleaseLane;
-    x.level = H{} + 0x1ff;
-    x.rate_index = H{} + static_cast<int16_t>(0x8000 | (kNoRateKey & 15));
-    x.rate_key.fill(kNoRateKey);
-    for (std::array<uint8_t, 4>& keys : x.rate_keys)
-        keys.fill(kNoRateKey);
-    alignas(32) std::array<int32_t, 16> phase{}, inc{}, inc_after{};
-    for (size_t c = 0; c < kUsed; ++c) {
-        const size_t j = kModulatorSlot[c] + offset;
-        x.ksl_tl[c] = p.ksl_tl_lanes[j / 8][j % 8];
-        x.am[c] = p.am_lanes[j / 8][j % 8];
-        x.sustain[c] = p.sustain_lanes[j / 8][j % 8];
-        x.keyon[c] = static_cast<int16_t>(p.keyon[j] ? -1 : 0);
-        x.level[c] = static_cast<int16_t>(s.eg_level[j]);
-        x.state[c] = s.eg_state[j];
-        x.rate_keys[c] = p.rate_key[j];
-        set_rate_key(x, c, p.rate_key[j][s.eg_state[j]]);
-        x.attack_max_lane[c] = static_cast<int16_t>(p.attack_max[j] ? -1 : 0);
-        phase[c] = static_cast<int32_t>(s.phase[j]);
-        inc[c] = static_cast<int32_t>(f.increment[j]);
-        inc_after[c] = static_cast<int32_t>(f.increment_after[j]);
-    }
-    std::memcpy(&x.phase_lo, &phase[0], sizeof x.phase_lo);
-    std::memcpy(&x.phase_hi, &phase[8], sizeof x.phase_hi);
-    std::memcpy(&x.increment_lo, &inc[0], sizeof x.increment_lo);
-    std::memcpy(&x.increment_hi, &inc[8], sizeof x.increment_hi);
-    std::memcpy(&x.increment_after_lo, &inc_after[0], sizeof x.increment_after_lo);
-    std::memcpy(&x.increment_after_hi, &inc_after[8], sizeof x.increment_after_hi);
+    const auto lanes16 = [&](const void* v) VOXAR_LANES_LAMBDA {
+        return side_lanes16(static_cast<const uint16_t*>(v), carriers);
+    };
+    x.ksl_tl = lanes16(&p.ksl_tl_lanes);
+    x.am = lanes16(&p.am_lanes);
+    x.sustain = lanes16(&p.sustain_lanes);
+    x.keyon = side_lanes8(p.keyon.data(), carriers) != 0;
+    x.attack_max_lane = side_lanes8(p.attack_max.data(), carriers) != 0;
+    x.level = used ? lanes16(s.eg_level.data()) : H{} + 0x1ff;
+    x.state = used ? side_lanes8(s.eg_state.data(), carriers) : H{} + kReleaseLane;
+    // Each lane's rate keys of its four states (a byte each), and the one of its state now.
+    std::array<uint32_t, kSlots> keys;
+    std::memcpy(keys.data(), p.rate_key.data(), sizeof keys);
+    D keys_lo, keys_hi, state_lo, state_hi;
+    side_lanes32(keys.data(), carriers, keys_lo, keys_hi);
+    keys_hi = (D{0, -1, -1, -1, -1, -1, -1, -1} & (0x01010101 * kNoRateKey)) | keys_hi;
+    std::memcpy(&x.rate_keys[0], &keys_lo, sizeof keys_lo);
+    std::memcpy(&x.rate_keys[8], &keys_hi, sizeof keys_hi);
+    widen(x.state, state_lo, state_hi);
+    const D now_lo =
+        __builtin_bit_cast(D, _mm256_srlv_epi32(raw(keys_lo), raw(state_lo << 3))) & 0xff;
+    const D now_hi =
+        __builtin_bit_cast(D, _mm256_srlv_epi32(raw(keys_hi), raw(state_hi << 3))) & 0xff;
+    H key;
+    narrow(now_lo, now_hi, key);
+    for (size_t k = 0; k < 16; ++k)
+        x.rate_key[k] = static_cast<uint8_t>(key[k]);
+    x.rate_index = (key & 15) | static_cast<int16_t>(0x8000);
+    const H quarter = key >> 4;
+    x.quarter0 = quarter == 0;
+    x.quarter1 = quarter == 1;
+    x.quarter2 = quarter == 2;
+    x.quarter3 = quarter == 3;
+    side_lanes32(s.phase.data(), carriers, x.phase_lo, x.phase_hi);
+    side_lanes32(f.increment, carriers, x.increment_lo, x.increment_hi);
+    side_lanes32(f.increment_after, carriers, x.increment_after_lo, x.increment_after_hi);
 }
 
 [[gnu::target("avx2,bmi2")]] void store_side(const Side& x, Opl2State& s, size_t offset) {
