@@ -107,7 +107,7 @@ VOXAR_LANES void set_rate_key(Side& x, size_t k, uint8_t rate_key) {
 
 // A side's nine slots of an 18-slot field, widened to 32 bits: `a` slots 0-7, `b` 8-15, `c` 16
 // and 17 (lanes 0 and 1). `lo` gets lanes 0-7, `hi` lane 8 (the rest 0): the modulators' slots
-// 0, 1, 2, 6, 7, 8, 12, 13, 14, or the carriers' three on.
+// 0, 1, 2, 6, 7, 8, 12, 13, 14, or the carriers' (each three slots on).
 VOXAR_LANES void side_slots(const __m256i& a, const __m256i& b, const __m256i& c, bool carriers,
                             D& lo, D& hi) {
     if (!carriers) {
@@ -174,7 +174,6 @@ VOXAR_LANES void side_lanes32(const uint32_t* v, bool carriers, D& lo, D& hi) {
     for (size_t k = 0; k < 16; ++k)
         lane[k] = static_cast<int16_t>(k);
     const H used = lane < static_cast<int16_t>(kUsed);
-    // The padding lanes 9-15: released to the bottom, no key, no rate (in no quarter).
     const auto lanes16 = [&](const void* v) VOXAR_LANES_LAMBDA {
         return side_lanes16(static_cast<const uint16_t*>(v), carriers);
     };
@@ -183,6 +182,7 @@ VOXAR_LANES void side_lanes32(const uint32_t* v, bool carriers, D& lo, D& hi) {
     x.sustain = lanes16(&p.sustain_lanes);
     x.keyon = side_lanes8(p.keyon.data(), carriers) != 0;
     x.attack_max_lane = side_lanes8(p.attack_max.data(), carriers) != 0;
+    // The padding lanes 9-15: released to the bottom, no key, no rate (in no quarter).
     x.level = used ? lanes16(s.eg_level.data()) : H{} + 0x1ff;
     x.state = used ? side_lanes8(s.eg_state.data(), carriers) : H{} + kReleaseLane;
     // Each lane's rate keys of its four states (a byte each), and the one of its state now.
@@ -783,9 +783,10 @@ VOXAR_LANES void modulator_list(Channels& ch, const Stretch& st,
 }
 
 // The modulators of `chained` (at most six) through a stretch: frame 0 and frame n one after
-// another, the frames between by modulator_list. Six (the drums of rhythm mode beside three
-// playing channels) run as two lists of three one after the other, through all the frames each:
-// a modulator's chain reads only its own channel's history.
+// another, the frames between by modulator_list. Four to six run as two lists one after the
+// other (two and two, three and two, three and three), through all the frames each, so that
+// each list's chains stay in registers: a modulator's chain reads only its own channel's
+// history.
 template <bool rhythm>
 VOXAR_LANES void chained_modulators(Channels& ch, const Stretch& st,
                                     std::array<H, kLongestBlock + 1>& outputs,
