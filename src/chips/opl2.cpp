@@ -87,6 +87,8 @@ Tables make_tables() {
             const int log_sine = (gate_sign & 1) ? t.log_sine[index] : 4095;
             t.wave[w][ph] =
                 static_cast<uint16_t>(log_sine | (gate_sign << 14) | ((gate_sign & 2) << 12));
+            t.wave_index[static_cast<size_t>(w * 1024 + ph)] =
+                static_cast<uint16_t>(t.wave[w][ph] & 0x3fff);
         }
     for (int sub = 0; sub < 2; ++sub)
         for (int shift = 0; shift < 14; ++shift)

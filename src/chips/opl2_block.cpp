@@ -163,7 +163,8 @@ void gather_frames(Opl2State& s, SteadyPlan& p, const Tables& tab, size_t n, Fra
 
 bool steady_blocks_available() {
 #if defined(__x86_64__)
-    static const bool available = __builtin_cpu_supports("avx2");
+    // The lane code uses BMI2's shifts as well.
+    static const bool available = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi2");
     return available;
 #else
     return false;

@@ -43,7 +43,8 @@ struct PipeBits {
     uint32_t mute = 0;       // a bit per pipe slot at pipe_bit
 };
 
-// Whether this CPU runs the lane path (AVX2); without it steady samples run one at a time.
+// Whether this CPU runs the lane path (AVX2 and BMI2); without it steady samples run one at a
+// time.
 bool steady_blocks_available();
 
 // `n` (1 to kLongestBlock) steady samples of `s` by `plan`, which must be made for its

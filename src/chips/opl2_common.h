@@ -47,6 +47,10 @@ struct Tables {
     // the output off, which shifts the whole mantissa out; bit 14 the gate, bits 15 and 13 the
     // sign (bits 13..0 plus the attenuation index `output`).
     std::array<std::array<uint16_t, 1024>, 4> wave{};
+    // The same without the gate and sign bits 15 and 14, the four waveforms one after another
+    // (waveform w at w x 1024): the index into `output` before the attenuation, for the lanes'
+    // frames that keep no entry for the pipe.
+    std::array<uint16_t, 4 * 1024> wave_index{};
     // Envelope step masks (bit 0: the level moves by a quarter step, 1: a half, 2: a whole) per
     // envelope clock (sub-counter, 1 + lowest set counter bit, counter bits 1..0) and rate key.
     std::array<std::array<std::array<std::array<uint8_t, 65>, 4>, 14>, 2> eg_steps{};

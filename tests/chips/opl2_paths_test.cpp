@@ -737,5 +737,123 @@ TEST(Opl2Paths, SingleSampleCallsMatchWholeCalls) {
     }
 }
 
+// Rhythm mode and modulators without feedback in the lanes: the drums' phase inputs from the
+// hi-hat and cymbal phases and the noise LFSR in every frame (stretches of every length, so
+// that every frame of a block and every bit of the noise's stream comes up), the hi-hat and tom
+// without a feedback chain, and modulators with feedback level 0 beside ones with some: from
+// none to all nine with feedback, so that every list length and the nine at once run, with and
+// without level 0 among them. Between calls the drums' keys change, rhythm mode goes off and
+// on, feedback levels and connections are rewritten (channels 3 and 4 read the old level in
+// the first frame after) and channels are keyed on, or off with a fast release so that some
+// fall idle. Against the slot cycles (samples and whole state after every call), and from each
+// state a stretch against as many single steady samples.
+TEST(Opl2Paths, RhythmAndFeedbackFreeModulatorsMatchSlotCycles) {
+    static constexpr uint8_t kChannelOffsets[9][2] = {
+        {0, 3}, {1, 4}, {2, 5}, {8, 11}, {9, 12}, {10, 13}, {16, 19}, {17, 20}, {18, 21}};
+    constexpr uint32_t kCalls[] = {1, 2, 3, 7, 8, 9, 15, 16, 17, 64, 127, 128, 129, 255, 700};
+    constexpr size_t kLengths[] = {1, 2, 8, 9, 10, 11, 12, 16, 17, 25, 33, 64, 100, 127, 128};
+    const opl2::Tables& tab = opl2::tables();
+    for (const bool rhythm : {true, false}) {
+        const char* name = rhythm ? "rhythm" : "melodic";
+        Opl2 a, b;
+        a.write(0x01, 0x20);
+        b.write(0x01, 0x20 | kNoFastPath);
+        auto both = [&](uint8_t reg, uint8_t value) {
+            a.write(reg, value);
+            b.write(reg, value);
+        };
+        std::mt19937 rng(rhythm ? 4321 : 1234);
+        std::vector<int16_t> out_a, out_b;
+        auto run_and_compare = [&](uint32_t n, int round) {
+            out_a.resize(n);
+            out_b.resize(n);
+            a.generate(out_a);
+            b.generate(out_b);
+            ASSERT_EQ(out_a, out_b) << name << ", " << n << " samples, round " << round;
+            ASSERT_EQ(without_test(a.state()), without_test(b.state()))
+                << name << ", " << n << " samples, round " << round;
+        };
+        int stretches = 0, drum_frames = 0;
+        auto stretch_as_samples = [&](int round) {
+            const Opl2State from = a.state();
+            if (!opl2::steady_blocks_available() || !opl2::steady(from)) return;
+            const size_t n = kLengths[rng() % std::size(kLengths)];
+            opl2::SteadyPlan plan_block = opl2::make_steady_plan(from, tab);
+            opl2::SteadyPlan plan_samples = plan_block;
+            Opl2State block = from, samples = from;
+            std::array<int32_t, opl2::kLongestBlock> latched{};
+            opl2::run_steady_block(block, plan_block, tab, latched.data(), n);
+            for (size_t k = 0; k < n; ++k)
+                ASSERT_EQ(latched[k], opl2::run_steady_sample(samples, plan_samples, tab))
+                    << name << ", round " << round << ", sample " << k << " of " << n;
+            ASSERT_EQ(block, samples) << name << ", round " << round << ", " << n << " samples";
+            ++stretches;
+            if (plan_block.rhythm && (from.regBD & 0x1f) != 0) drum_frames += static_cast<int>(n);
+        };
+        uint8_t bd = rhythm ? 0x20 : 0;
+        for (int round = 0; round < 60; ++round) {
+            // How many channels read no feedback: none, some or all.
+            const uint32_t zero_in_8 = std::array<uint32_t, 4>{0, 2, 4, 8}[round % 4];
+            std::array<uint8_t, 9> b0{};
+            for (uint8_t ch = 0; ch < 9; ++ch) {
+                for (const uint8_t off : kChannelOffsets[ch]) {
+                    both(static_cast<uint8_t>(0x20 + off), static_cast<uint8_t>(rng()));
+                    both(static_cast<uint8_t>(0x40 + off), static_cast<uint8_t>(rng() & 0x9f));
+                    both(static_cast<uint8_t>(0x60 + off), static_cast<uint8_t>(rng() | 0x80));
+                    both(static_cast<uint8_t>(0x80 + off), static_cast<uint8_t>(rng()));
+                    both(static_cast<uint8_t>(0xe0 + off), static_cast<uint8_t>(rng() & 3));
+                }
+                const uint32_t level = rng() % 8 < zero_in_8 ? 0 : 1 + rng() % 7;
+                both(static_cast<uint8_t>(0xc0 + ch),
+                     static_cast<uint8_t>((level << 1) | (rng() & 1)));
+                both(static_cast<uint8_t>(0xa0 + ch), static_cast<uint8_t>(rng()));
+                b0[ch] = static_cast<uint8_t>(rng() & 0x1f);
+                both(static_cast<uint8_t>(0xb0 + ch),
+                     static_cast<uint8_t>(b0[ch] | (rng() % 4 ? 0x20 : 0)));
+            }
+            bd = static_cast<uint8_t>((rng() & 0xc0) | (rhythm ? 0x20 | (rng() & 0x1f) : 0));
+            both(0xbd, bd);
+            for (int k = 0; k < 12; ++k) {
+                ASSERT_NO_FATAL_FAILURE(run_and_compare(kCalls[rng() % std::size(kCalls)], round));
+                ASSERT_NO_FATAL_FAILURE(stretch_as_samples(round));
+                const auto ch = static_cast<uint8_t>(rng() % 9);
+                switch (rng() % 6) {
+                    case 0:  // other drums keyed
+                        bd = static_cast<uint8_t>((bd & 0xe0) | (rng() & 0x1f));
+                        both(0xbd, bd);
+                        break;
+                    case 1:  // rhythm mode off, or on again
+                        if (rhythm) {
+                            bd ^= 0x20;
+                            both(0xbd, bd);
+                        }
+                        break;
+                    case 2: {  // a new feedback level, often 0, and connection
+                        const uint32_t level = rng() % 2 ? 0 : rng() % 8;
+                        both(static_cast<uint8_t>(0xc0 + (rng() % 2 ? 3 + rng() % 2 : ch)),
+                             static_cast<uint8_t>((level << 1) | (rng() & 1)));
+                        break;
+                    }
+                    case 3:  // keyed on
+                        both(static_cast<uint8_t>(0xb0 + ch), static_cast<uint8_t>(b0[ch] | 0x20));
+                        break;
+                    default:  // keyed off, the release fast, so that it falls idle
+                        for (const uint8_t off : kChannelOffsets[ch])
+                            both(static_cast<uint8_t>(0x80 + off),
+                                 static_cast<uint8_t>(rng() | 0x0e));
+                        both(static_cast<uint8_t>(0xb0 + ch), b0[ch]);
+                        break;
+                }
+            }
+        }
+        if (opl2::steady_blocks_available()) {
+            EXPECT_GE(stretches, 400) << name;
+            if (rhythm) {
+                EXPECT_GE(drum_frames, 10000) << name;
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace voxar::chips
