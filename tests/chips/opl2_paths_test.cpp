@@ -748,8 +748,6 @@ TEST(Opl2Paths, SingleSampleCallsMatchWholeCalls) {
 // fall idle. Against the slot cycles (samples and whole state after every call), and from each
 // state a stretch against as many single steady samples.
 TEST(Opl2Paths, RhythmAndFeedbackFreeModulatorsMatchSlotCycles) {
-    static constexpr uint8_t kChannelOffsets[9][2] = {
-        {0, 3}, {1, 4}, {2, 5}, {8, 11}, {9, 12}, {10, 13}, {16, 19}, {17, 20}, {18, 21}};
     constexpr uint32_t kCalls[] = {1, 2, 3, 7, 8, 9, 15, 16, 17, 64, 127, 128, 129, 255, 700};
     constexpr size_t kLengths[] = {1, 2, 8, 9, 10, 11, 12, 16, 17, 25, 33, 64, 100, 127, 128};
     const opl2::Tables& tab = opl2::tables();
