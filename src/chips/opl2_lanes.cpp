@@ -909,10 +909,13 @@ VOXAR_LANES void idle_modulator(Channels& ch, size_t k, const std::array<H, kLon
         const uint32_t x = input(i);
         return mult_at(i) == 0 || ((wave[x] ^ wave[(x + 1023) & 1023]) >> 15) == 0;
     };
+    // The pair must come before frame b: its table entry (kept for the pipe) holds the gate as
+    // well as the sign, and the gate can move with the history where the sign cannot (at the
+    // edge of a gated quarter), so frame b needs the history of the two frames before it.
     size_t from = a;
     int32_t last = ch.last[k], prev = ch.prev[k];
-    bool later_free = free(b);
-    for (size_t j = b; j > a; --j) {
+    bool later_free = b > a && free(b - 1);
+    for (size_t j = b > a ? b - 1 : a; j > a; --j) {
         const bool here_free = free(j - 1);
         if (here_free && later_free) {
             from = j - 1;  // frames j-1 and j do not read the history

@@ -651,33 +651,39 @@ TEST(Opl2Paths, FewPlayingChannelsMatchSlotCycles) {
 // that gates quarters off: its outputs are 0 from then on, but the history's -1 still adds 1023
 // to the phase input of the next two frames, which moves the gate where the phase stands at a
 // gated quarter's edge. The table entry the pipe keeps for slots 0-2 must follow it: stretches
-// of every short length from such a state, each channel in turn, against single steady samples.
+// of every short length from such a state, each channel in turn (in rhythm mode those whose
+// modulator keeps a history), against single steady samples.
 TEST(Opl2Paths, IdleHistoryMovesTheGateAtAQuartersEdge) {
     Opl2 chip;
     chip.write(0x01, 0x20);
     std::vector<int16_t> out(8);
     chip.generate(out);
     int ran = 0;
-    for (size_t ch = 0; ch < 9; ++ch)
-        for (const uint8_t wave : {uint8_t{1}, uint8_t{3}})
-            for (const uint16_t prev : {uint16_t{0}, uint16_t{0x1fff}})
-                for (size_t n = 1; n <= 5; ++n) {
-                    Opl2State from = chip.state();
-                    const size_t j = kChannelOffsets[ch][0] % 8 + 6 * (kChannelOffsets[ch][0] / 8);
-                    from.regE0_live[j] = wave;
-                    from.regC0_live[ch] = 0x0e;  // feedback 7, FM
-                    from.regA0_live[ch] = 0;
-                    from.regB0_live[ch] = 0;
-                    from.params[j].increment = 0;                    // the phase stands
-                    from.phase[j] = (wave == 1 ? 512u : 256u) << 9;  // a gated quarter begins
-                    from.fb_last[ch] = 0x1fff;
-                    from.fb_prev[ch] = prev;
-                    ASSERT_NO_FATAL_FAILURE(stretch_matches_samples(
-                        from, n,
-                        "channel " + std::to_string(ch) + ", waveform " + std::to_string(wave),
-                        ran));
-                }
-    EXPECT_EQ(ran, opl2::steady_blocks_available() ? 9 * 2 * 2 * 5 : 0);
+    for (const bool rhythm : {false, true})
+        for (size_t ch = 0; ch < (rhythm ? 7u : 9u); ++ch)
+            for (const uint8_t wave : {uint8_t{1}, uint8_t{3}})
+                for (const uint16_t prev : {uint16_t{0}, uint16_t{0x1fff}})
+                    for (size_t n = 1; n <= 5; ++n) {
+                        Opl2State from = chip.state();
+                        from.regBD = rhythm ? 0x20 : 0x00;  // rhythm mode, no drum keyed
+                        from.rhythm_latched = rhythm;
+                        const size_t j =
+                            kChannelOffsets[ch][0] % 8 + 6 * (kChannelOffsets[ch][0] / 8);
+                        from.regE0_live[j] = wave;
+                        from.regC0_live[ch] = 0x0e;  // feedback 7, FM
+                        from.regA0_live[ch] = 0;
+                        from.regB0_live[ch] = 0;
+                        from.params[j].increment = 0;                    // the phase stands
+                        from.phase[j] = (wave == 1 ? 512u : 256u) << 9;  // a gated quarter begins
+                        from.fb_last[ch] = 0x1fff;
+                        from.fb_prev[ch] = prev;
+                        ASSERT_NO_FATAL_FAILURE(stretch_matches_samples(
+                            from, n,
+                            std::string(rhythm ? "rhythm" : "melodic") + ", channel " +
+                                std::to_string(ch) + ", waveform " + std::to_string(wave),
+                            ran));
+                    }
+    EXPECT_EQ(ran, opl2::steady_blocks_available() ? (9 + 7) * 2 * 2 * 5 : 0);
 }
 
 // The blocks hand their sums to the DAC eight at a time: every 18-bit sum (with the bits above
