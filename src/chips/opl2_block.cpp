@@ -163,7 +163,7 @@ void gather_frames(Opl2State& s, SteadyPlan& p, const Tables& tab, size_t n, Fra
 
 bool steady_blocks_available() {
 #if defined(__x86_64__)
-    // The lane code uses BMI2's shifts as well.
+    // The lane code and the narrow path use BMI2's shifts as well.
     static const bool available = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi2");
     return available;
 #else
@@ -179,8 +179,9 @@ void run_steady_block(Opl2State& s, SteadyPlan& plan, const Tables& tab, int32_t
     Frames frames;
     PipeBits pipe;
     // Outside rhythm mode the narrow path, which takes fewer instructions than the lanes at any
-    // count of playing channels and, two channels side by side, no more time.
-    if (!plan.rhythm && narrow_available()) {
+    // count of playing channels and, two channels side by side, no more time; the lanes run
+    // rhythm mode (their branches for melodic stretches no longer run).
+    if (!plan.rhythm) {
         const uint32_t idle = idle_channels(s, plan);
         gather_frames<false>(s, plan, tab, n, frames);
         run_narrow(s, plan, tab, frames, n, idle, sums.data(), pipe);

@@ -43,8 +43,8 @@ struct PipeBits {
     uint32_t mute = 0;       // a bit per pipe slot at pipe_bit
 };
 
-// Whether this CPU runs the lane path (AVX2 and BMI2); without it steady samples run one at a
-// time.
+// Whether this CPU runs the blocks (the lanes and the narrow path: AVX2 and BMI2); without it
+// steady samples run one at a time.
 bool steady_blocks_available();
 
 // `n` (1 to kLongestBlock) steady samples of `s` by `plan`, which must be made for its
@@ -64,9 +64,6 @@ void run_steady_block(Opl2State& s, SteadyPlan& plan, const Tables& tab, int32_t
 // 0..n-1, then the one begun), added to what it holds.
 void run_lanes(Opl2State& s, const SteadyPlan& plan, const Tables& tab, const Frames& frames,
                size_t n, int32_t* sums, PipeBits& pipe);
-
-// Whether this CPU runs the narrow path (BMI2, beside the AVX2 of the blocks).
-bool narrow_available();
 
 // A bit per channel whose two slots are released to the bottom with their key off (outside
 // rhythm mode): such a channel stays so until a write, its outputs gated off.

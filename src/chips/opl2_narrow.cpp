@@ -632,15 +632,6 @@ int32_t* car_sums_of(int32_t* sums, size_t k) {
 
 }  // namespace
 
-bool narrow_available() {
-#if defined(__x86_64__)
-    static const bool available = __builtin_cpu_supports("bmi2");
-    return available;
-#else
-    return false;
-#endif
-}
-
 uint32_t idle_channels(const Opl2State& s, const SteadyPlan& p) {
     uint32_t idle = 0;
     for (size_t k = 0; k < kChannels; ++k) {
