@@ -44,7 +44,7 @@ void gather_frames(Opl2State& s, SteadyPlan& p, const Tables& tab, size_t n, Fra
     f.rows = rows;
     const uint64_t* const row_keys = &tab.eg_step_keys[0][0][0];
     uint64_t any_keys = 0;
-    const auto put = [&f, rows, row_keys, &any_keys](size_t i, size_t row) {
+    const auto put = [&](size_t i, size_t row) {
         if constexpr (kPointers) f.steps[i] = rows + row * 65;
         f.row[i] = static_cast<uint8_t>(row);
         f.step_keys[i] = row_keys[row];
