@@ -756,43 +756,19 @@ TEST(Opl2Paths, SingleSampleCallsMatchWholeCalls) {
 TEST(Opl2Paths, RhythmAndFeedbackFreeModulatorsMatchSlotCycles) {
     constexpr uint32_t kCalls[] = {1, 2, 3, 7, 8, 9, 15, 16, 17, 64, 127, 128, 129, 255, 700};
     constexpr size_t kLengths[] = {1, 2, 8, 9, 10, 11, 12, 16, 17, 25, 33, 64, 100, 127, 128};
-    const opl2::Tables& tab = opl2::tables();
     for (const bool rhythm : {true, false}) {
         const char* name = rhythm ? "rhythm" : "melodic";
-        Opl2 a, b;
-        a.write(0x01, 0x20);
-        b.write(0x01, 0x20 | kNoFastPath);
-        auto both = [&](uint8_t reg, uint8_t value) {
-            a.write(reg, value);
-            b.write(reg, value);
-        };
+        TwoChips chips;
+        const auto both = [&chips](uint8_t reg, uint8_t value) { chips.both(reg, value); };
         std::mt19937 rng(rhythm ? 4321 : 1234);
-        std::vector<int16_t> out_a, out_b;
-        auto run_and_compare = [&](uint32_t n, int round) {
-            out_a.resize(n);
-            out_b.resize(n);
-            a.generate(out_a);
-            b.generate(out_b);
-            ASSERT_EQ(out_a, out_b) << name << ", " << n << " samples, round " << round;
-            ASSERT_EQ(without_test(a.state()), without_test(b.state()))
-                << name << ", " << n << " samples, round " << round;
-        };
         int stretches = 0, drum_frames = 0;
         auto stretch_as_samples = [&](int round) {
-            const Opl2State from = a.state();
+            const Opl2State from = chips.a.state();
             if (!opl2::steady_blocks_available() || !opl2::steady(from)) return;
             const size_t n = kLengths[rng() % std::size(kLengths)];
-            opl2::SteadyPlan plan_block = opl2::make_steady_plan(from, tab);
-            opl2::SteadyPlan plan_samples = plan_block;
-            Opl2State block = from, samples = from;
-            std::array<int32_t, opl2::kLongestBlock> latched{};
-            opl2::run_steady_block(block, plan_block, tab, latched.data(), n);
-            for (size_t k = 0; k < n; ++k)
-                ASSERT_EQ(latched[k], opl2::run_steady_sample(samples, plan_samples, tab))
-                    << name << ", round " << round << ", sample " << k << " of " << n;
-            ASSERT_EQ(block, samples) << name << ", round " << round << ", " << n << " samples";
-            ++stretches;
-            if (plan_block.rhythm && (from.regBD & 0x1f) != 0) drum_frames += static_cast<int>(n);
+            ASSERT_NO_FATAL_FAILURE(stretch_matches_samples(
+                from, n, std::string(name) + ", round " + std::to_string(round), stretches));
+            if ((from.regBD & 0x20) && (from.regBD & 0x1f)) drum_frames += static_cast<int>(n);
         };
         uint8_t bd = rhythm ? 0x20 : 0;
         for (int round = 0; round < 60; ++round) {
@@ -818,7 +794,9 @@ TEST(Opl2Paths, RhythmAndFeedbackFreeModulatorsMatchSlotCycles) {
             bd = static_cast<uint8_t>((rng() & 0xc0) | (rhythm ? 0x20 | (rng() & 0x1f) : 0));
             both(0xbd, bd);
             for (int k = 0; k < 12; ++k) {
-                ASSERT_NO_FATAL_FAILURE(run_and_compare(kCalls[rng() % std::size(kCalls)], round));
+                ASSERT_NO_FATAL_FAILURE(
+                    chips.compare(kCalls[rng() % std::size(kCalls)],
+                                  std::string(name) + ", round " + std::to_string(round)));
                 ASSERT_NO_FATAL_FAILURE(stretch_as_samples(round));
                 const auto ch = static_cast<uint8_t>(rng() % 9);
                 switch (rng() % 6) {
