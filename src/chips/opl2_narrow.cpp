@@ -428,16 +428,16 @@ template <bool kFeedbackA, bool kFeedbackB, bool kSteps>
         c.prev = r.prev;
     };
     Run ra = start(a, ga), rb = start(b, gb);
-    uint64_t mod_shift = 9, car_shift = 41;  // the phase inputs: bits 18..9 of each half
-    asm("" : "+r"(mod_shift), "+r"(car_shift));
     // One frame of a channel; `older` is its output two frames back, which becomes this one's.
-    const auto frame = [mod_shift, car_shift](Run& r, bool feedback, int32_t newer, int32_t& older,
-                                              int32_t* sums) {
+    // The phase inputs, bits 18..9 of each half, by rotations: BMI2's rorx takes its count as
+    // an immediate and leaves its operand in place, so no register holds a count (the two
+    // chains' bases and histories outnumber the registers; each one reloaded costs).
+    const auto frame = [](Run& r, bool feedback, int32_t newer, int32_t& older, int32_t* sums) {
         const auto fb = feedback ? static_cast<uint32_t>((newer + older) >> r.shift) : 0u;
         const int32_t v =
-            r.mod_out[r.mod_wave[(static_cast<uint32_t>(r.phases >> mod_shift) + fb) & 1023]];
+            r.mod_out[r.mod_wave[(static_cast<uint32_t>(std::rotr(r.phases, 9)) + fb) & 1023]];
         older = v;
-        *sums += r.car_out[r.car_wave[(static_cast<uint32_t>(r.phases >> car_shift) +
+        *sums += r.car_out[r.car_wave[(static_cast<uint32_t>(std::rotr(r.phases, 41)) +
                                        static_cast<uint32_t>(v)) &
                                       1023]];
         r.phases += r.increments;
