@@ -1,5 +1,7 @@
 #include "chips/opl2_block.h"
 
+#include <immintrin.h>
+
 #include <algorithm>
 #include <bit>
 
@@ -185,6 +187,19 @@ void gather_frames(Opl2State& s, SteadyPlan& p, const Tables& tab, size_t n, Fra
     s.rhythm_latched = rhythm;
 }
 
+// The 18-bit sums the accumulator latches, eight at a time (the blocks run only where the CPU has
+// AVX2; a plain loop here stays scalar at -O2).
+[[gnu::target("avx2")]] void latch_sums(const int32_t* sums, int32_t* latched, size_t n) {
+    const __m256i mask = _mm256_set1_epi32(0x3ffff);
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(sums + i));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(latched + i), _mm256_and_si256(v, mask));
+    }
+    for (; i < n; ++i)
+        latched[i] = sums[i] & 0x3ffff;
+}
+
 }  // namespace
 
 bool steady_blocks_available() {
@@ -215,8 +230,7 @@ void run_steady_block(Opl2State& s, SteadyPlan& plan, const Tables& tab, int32_t
         gather_frames<true>(s, plan, tab, n, frames);
         run_lanes(s, plan, tab, frames, n, sums.data(), pipe);
     }
-    for (size_t i = 0; i < n; ++i)
-        latched[i] = sums[i] & 0x3ffff;
+    latch_sums(sums.data(), latched, n);
     s.accumulator = sums[n] & 0x3ffff;
     s.op_mute_pipe = static_cast<uint8_t>(even_bits(pipe.gate_sign));
     s.op_sign_pipe = static_cast<uint8_t>(even_bits(pipe.gate_sign >> 1));
