@@ -1,5 +1,7 @@
 #include "chips/opl2_block.h"
 
+#include <immintrin.h>
+
 #include <algorithm>
 #include <bit>
 
@@ -70,19 +72,45 @@ void gather_frames(Opl2State& s, SteadyPlan& p, const Tables& tab, size_t n, Fra
     }
     if (!carry && eg_timer + kLongestBlock / 2 + 1 < 0x40000) {
         // No carry out of bit 17 in reach: the counter moves by one a pair.
-        for (; at + 2 <= n; at += 2) {
-            const auto lowest = static_cast<size_t>(std::countr_zero(eg_timer | (1u << 13)));
-            latch = kClockShift[lowest] * size_t{4} + (eg_timer & 3);
-            f.row[at + 1] = static_cast<uint8_t>(latch);
-            f.row[at + 2] = static_cast<uint8_t>(kSubRows + latch);
+        const auto pair = [&f, rows, row_keys](size_t i, size_t clear_row) {
+            f.row[i] = static_cast<uint8_t>(clear_row);
+            f.row[i + 1] = static_cast<uint8_t>(kSubRows + clear_row);
             if constexpr (kPointers) {
-                f.steps[at + 1] = rows + latch * 65;
-                f.steps[at + 2] = rows + (kSubRows + latch) * 65;
+                f.steps[i] = rows + clear_row * 65;
+                f.steps[i + 1] = rows + (kSubRows + clear_row) * 65;
             }
-            const uint64_t clear_keys = row_keys[latch], set_keys = row_keys[kSubRows + latch];
-            f.step_keys[at + 1] = clear_keys;
-            f.step_keys[at + 2] = set_keys;
-            any_keys |= clear_keys | set_keys;
+            const uint64_t keys = row_keys[clear_row], set_keys = row_keys[kSubRows + clear_row];
+            f.step_keys[i] = keys;
+            f.step_keys[i + 1] = set_keys;
+            return keys | set_keys;
+        };
+        const auto latch_of = [](uint32_t timer) {
+            const auto lowest = static_cast<size_t>(std::countr_zero(timer | (1u << 13)));
+            return kClockShift[lowest] * size_t{4} + (timer & 3);
+        };
+        // Counter values 4m + 1, 4m + 2 and 4m + 3 latch the same rows whatever m (lowest set
+        // bit 0, 1, 0): from a multiple of 4 on, four pairs at a time, only the first worked out.
+        for (; at + 2 <= n && (eg_timer & 3) != 0; at += 2) {
+            latch = latch_of(eg_timer);
+            any_keys |= pair(at + 1, latch);
+            ++eg_timer;
+        }
+        if (at + 8 <= n) {
+            constexpr size_t kOdd = 1 * 4 + 1, kTwo = 2 * 4 + 2, kThree = 1 * 4 + 3;
+            for (; at + 8 <= n; at += 8) {
+                any_keys |= pair(at + 1, latch_of(eg_timer));
+                pair(at + 3, kOdd);
+                pair(at + 5, kTwo);
+                pair(at + 7, kThree);
+                eg_timer += 4;
+            }
+            latch = kThree;
+            any_keys |= row_keys[kOdd] | row_keys[kSubRows + kOdd] | row_keys[kTwo] |
+                        row_keys[kSubRows + kTwo] | row_keys[kThree] | row_keys[kSubRows + kThree];
+        }
+        for (; at + 2 <= n; at += 2) {
+            latch = latch_of(eg_timer);
+            any_keys |= pair(at + 1, latch);
             ++eg_timer;
         }
     }
@@ -159,6 +187,19 @@ void gather_frames(Opl2State& s, SteadyPlan& p, const Tables& tab, size_t n, Fra
     s.rhythm_latched = rhythm;
 }
 
+// The 18-bit sums the accumulator latches, eight at a time (the blocks run only where the CPU has
+// AVX2; a plain loop here stays scalar at -O2).
+[[gnu::target("avx2")]] void latch_sums(const int32_t* sums, int32_t* latched, size_t n) {
+    const __m256i mask = _mm256_set1_epi32(0x3ffff);
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(sums + i));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(latched + i), _mm256_and_si256(v, mask));
+    }
+    for (; i < n; ++i)
+        latched[i] = sums[i] & 0x3ffff;
+}
+
 }  // namespace
 
 bool steady_blocks_available() {
@@ -189,8 +230,7 @@ void run_steady_block(Opl2State& s, SteadyPlan& plan, const Tables& tab, int32_t
         gather_frames<true>(s, plan, tab, n, frames);
         run_lanes(s, plan, tab, frames, n, sums.data(), pipe);
     }
-    for (size_t i = 0; i < n; ++i)
-        latched[i] = sums[i] & 0x3ffff;
+    latch_sums(sums.data(), latched, n);
     s.accumulator = sums[n] & 0x3ffff;
     s.op_mute_pipe = static_cast<uint8_t>(even_bits(pipe.gate_sign));
     s.op_sign_pipe = static_cast<uint8_t>(even_bits(pipe.gate_sign >> 1));

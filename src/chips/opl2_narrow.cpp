@@ -380,11 +380,14 @@ void middle_frames(Chain& c, const Frames& f, size_t i, size_t end, const Cuts& 
 
 // Two FM channels whose carriers sound, through their plain frames side by side: their chains
 // are independent, so each one's table loads overlap the other's (one chain alone waits on
-// them). Stops where either channel's segment ends or a level reaches its limit.
-template <bool kFeedbackA, bool kFeedbackB, bool kSteps>
+// them). Stops where either channel's segment ends or a level reaches its limit. The second
+// channel's carrier counts kNextB frames after the first's (1 for channel 5 with 6: slots 15-17
+// count in the next frame's sum), so that one register addresses both (the two chains' bases
+// and histories outnumber the registers; each one reloaded costs an instruction).
+template <bool kFeedbackA, bool kFeedbackB, bool kSteps, size_t kNextB>
 [[gnu::target("bmi2")]] size_t pair_frames(Chain& a, Chain& b, const Frames& f, size_t i,
                                            size_t end, const Segment& ga, const Segment& gb,
-                                           int32_t* a_sums, int32_t* b_sums) {
+                                           int32_t* sums) {
     struct Run {
         uint64_t phases;      // as in plain_frames: the carrier's in the high half
         uint64_t increments;  // both phase steps, the same way
@@ -428,27 +431,27 @@ template <bool kFeedbackA, bool kFeedbackB, bool kSteps>
         c.prev = r.prev;
     };
     Run ra = start(a, ga), rb = start(b, gb);
-    uint64_t mod_shift = 9, car_shift = 41;  // the phase inputs: bits 18..9 of each half
-    asm("" : "+r"(mod_shift), "+r"(car_shift));
     // One frame of a channel; `older` is its output two frames back, which becomes this one's.
-    const auto frame = [mod_shift, car_shift](Run& r, bool feedback, int32_t newer, int32_t& older,
-                                              int32_t* sums) {
+    // The phase inputs, bits 18..9 of each half, by rotations: BMI2's rorx takes its count as
+    // an immediate and leaves its operand in place, so no register holds a count (the two
+    // chains' bases and histories outnumber the registers; each one reloaded costs).
+    const auto frame = [](Run& r, bool feedback, int32_t newer, int32_t& older, int32_t* into) {
         const auto fb = feedback ? static_cast<uint32_t>((newer + older) >> r.shift) : 0u;
         const int32_t v =
-            r.mod_out[r.mod_wave[(static_cast<uint32_t>(r.phases >> mod_shift) + fb) & 1023]];
+            r.mod_out[r.mod_wave[(static_cast<uint32_t>(std::rotr(r.phases, 9)) + fb) & 1023]];
         older = v;
-        *sums += r.car_out[r.car_wave[(static_cast<uint32_t>(r.phases >> car_shift) +
+        *into += r.car_out[r.car_wave[(static_cast<uint32_t>(std::rotr(r.phases, 41)) +
                                        static_cast<uint32_t>(v)) &
                                       1023]];
         r.phases += r.increments;
     };
     const auto both = [&](size_t at, bool swapped) {
         if (swapped) {
-            frame(ra, kFeedbackA, ra.prev, ra.last, &a_sums[at]);
-            frame(rb, kFeedbackB, rb.prev, rb.last, &b_sums[at]);
+            frame(ra, kFeedbackA, ra.prev, ra.last, &sums[at]);
+            frame(rb, kFeedbackB, rb.prev, rb.last, &sums[at + kNextB]);
         } else {
-            frame(ra, kFeedbackA, ra.last, ra.prev, &a_sums[at]);
-            frame(rb, kFeedbackB, rb.last, rb.prev, &b_sums[at]);
+            frame(ra, kFeedbackA, ra.last, ra.prev, &sums[at]);
+            frame(rb, kFeedbackB, rb.last, rb.prev, &sums[at + kNextB]);
         }
     };
     const auto swap_history = [&] {
@@ -487,15 +490,17 @@ template <bool kFeedbackA, bool kFeedbackB, bool kSteps>
 }
 
 using PairFrames = size_t (*)(Chain&, Chain&, const Frames&, size_t, size_t, const Segment&,
-                              const Segment&, int32_t*, int32_t*);
+                              const Segment&, int32_t*);
 
-PairFrames pair_frames_for(bool feedback_a, bool feedback_b, bool steps) {
-    static constexpr PairFrames kAll[8] = {
-        pair_frames<false, false, false>, pair_frames<false, false, true>,
-        pair_frames<false, true, false>,  pair_frames<false, true, true>,
-        pair_frames<true, false, false>,  pair_frames<true, false, true>,
-        pair_frames<true, true, false>,   pair_frames<true, true, true>};
-    return kAll[(feedback_a ? 4u : 0u) | (feedback_b ? 2u : 0u) | (steps ? 1u : 0u)];
+template <size_t... I>
+constexpr std::array<PairFrames, sizeof...(I)> pair_frames_table(std::index_sequence<I...>) {
+    return {pair_frames<(I & 8) != 0, (I & 4) != 0, (I & 2) != 0, I & 1>...};
+}
+
+PairFrames pair_frames_for(bool feedback_a, bool feedback_b, bool steps, bool next_b) {
+    static constexpr auto kAll = pair_frames_table(std::make_index_sequence<16>{});
+    return kAll[(feedback_a ? 8u : 0u) | (feedback_b ? 4u : 0u) | (steps ? 2u : 0u) |
+                (next_b ? 1u : 0u)];
 }
 
 // The middle frames [i, end) of two channels: side by side while both run plain frames (FM,
@@ -510,8 +515,9 @@ void middle_pair(Chain& a, Chain& b, const Frames& f, size_t i, size_t end, cons
         const Segment ga = segment_of(a, f, i, output), gb = segment_of(b, f, i, output);
         const size_t stop = std::min(next_cut(cuts_a, i, end), next_cut(cuts_b, i, end));
         const PairFrames run =
-            pair_frames_for(a.mult != 0, b.mult != 0, ((ga.keys | gb.keys) & f.any_step_keys) != 0);
-        i = run(a, b, f, i, stop, ga, gb, a_sums, b_sums);
+            pair_frames_for(a.mult != 0, b.mult != 0, ((ga.keys | gb.keys) & f.any_step_keys) != 0,
+                            b_sums != a_sums);
+        i = run(a, b, f, i, stop, ga, gb, a_sums);
     }
     middle_frames(a, f, i, end, cuts_a, output, sums, a_sums);
     middle_frames(b, f, i, end, cuts_b, output, sums, b_sums);
