@@ -34,12 +34,13 @@ template <bool kSingle>
 std::vector<int16_t> render_current(const RegisterLog& log) {
     voxar::chips::Opl2 chip;
     std::vector<int16_t> out(log.sample_count);
+    int16_t* const samples = out.data();
     uint64_t done = 0;
     const auto run_to = [&](uint64_t until) {
         if (done >= until) return;
         if constexpr (kSingle) {
             for (; done < until; ++done)
-                chip.generate(std::span<int16_t>(out.data() + done, 1));
+                chip.generate(std::span<int16_t>(samples + done, 1));
         } else {
             chip.generate(std::span(out).subspan(done, until - done));
             done = until;
