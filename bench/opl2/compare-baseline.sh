@@ -44,7 +44,7 @@ for log in "${logs[@]}"; do
       /::render_whole_calls\(/ { whole = count($1, whole) }
       /::render_single_calls\(/ { single = count($1, single) }
       END {
-        printf "%-22s %10.0f %12.0f %14.0f %8.2fx %11.2f\n", name, old / n, whole / n,
+        printf "%-22s %10.0f %12.0f %14.0f %8.2fx %11.3f\n", name, old / n, whole / n,
           single / n, old / whole, single / whole
       }'
 done
