@@ -60,6 +60,13 @@ struct Tables {
     std::array<uint8_t, 4> gather_room{};
 };
 
+// Where a waveform of Tables::wave begins in Tables::wave_index.
+inline uint16_t index_base(const Tables& tab, const uint16_t* wave) {
+    for (uint16_t w = 1; w < 4; ++w)
+        if (wave == tab.wave[w].data()) return static_cast<uint16_t>(w * 1024);
+    return 0;
+}
+
 // The tables, made once on first use.
 const Tables& tables();
 

@@ -583,13 +583,6 @@ VOXAR_LANES void noise_lanes(const uint8_t* from, D& bit13, D& bit16) {
     bit16 &= 1;
 }
 
-// Where a waveform of Tables::wave begins in Tables::wave_index.
-inline uint16_t index_base(const Tables& tab, const uint16_t* wave) {
-    for (uint16_t w = 1; w < 4; ++w)
-        if (wave == tab.wave[w].data()) return static_cast<uint16_t>(w * 1024);
-    return 0;
-}
-
 // The nine channels' operators, lane by lane: the table lookups are scalar (see above), and
 // nine independent channels keep the core busy where one feedback chain would not.
 struct Channels {

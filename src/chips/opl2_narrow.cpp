@@ -19,23 +19,6 @@ namespace {
 
 constexpr std::array<size_t, kChannels> kModulatorSlot = {0, 1, 2, 6, 7, 8, 12, 13, 14};
 
-// The waveform tables without the pipe's gate and sign bits (15 and 14): the index of the
-// output table straight away.
-struct BareWaves {
-    std::array<std::array<uint16_t, 1024>, 4> wave{};
-};
-
-const BareWaves& bare_waves(const Tables& tab) {
-    static const BareWaves bare = [&tab] {
-        BareWaves b;
-        for (size_t w = 0; w < 4; ++w)
-            for (size_t x = 0; x < 1024; ++x)
-                b.wave[w][x] = static_cast<uint16_t>(tab.wave[w][x] & 0x3fff);
-        return b;
-    }();
-    return bare;
-}
-
 // One slot through the stretch: what it reads of the plan and what moves.
 struct Op {
     uint32_t phase = 0;  // 19 bits where stored; run on unmasked in the frames
@@ -48,8 +31,7 @@ struct Op {
     const uint16_t* bare = nullptr;          // without
 };
 
-Op load_op(const Opl2State& s, const SteadyPlan& p, const Tables& tab, const BareWaves& bare,
-           const Frames& f, size_t j) {
+Op load_op(const Opl2State& s, const SteadyPlan& p, const Tables& tab, const Frames& f, size_t j) {
     Op x;
     x.phase = s.phase[j];
     x.state = s.eg_state[j];
@@ -63,7 +45,7 @@ Op load_op(const Opl2State& s, const SteadyPlan& p, const Tables& tab, const Bar
     x.inc_before = f.increment[j];
     x.inc_after = f.increment_after[j];
     x.wave = p.wave[j];
-    x.bare = bare.wave[static_cast<size_t>(p.wave[j] - tab.wave[0].data()) / 1024].data();
+    x.bare = tab.wave_index.data() + index_base(tab, p.wave[j]);
     return x;
 }
 
@@ -652,7 +634,6 @@ uint32_t idle_channels(const Opl2State& s, const SteadyPlan& p) {
 
 void run_narrow(Opl2State& s, const SteadyPlan& p, const Tables& tab, const Frames& f, size_t n,
                 uint32_t idle, int32_t* sums, PipeBits& pipe) {
-    const BareWaves& bare = bare_waves(tab);
     const int16_t* output = tab.output.data();
     std::array<Notes, kChannels> notes;
     const uint16_t* sine = tab.wave[0].data();
@@ -673,8 +654,8 @@ void run_narrow(Opl2State& s, const SteadyPlan& p, const Tables& tab, const Fram
     // frames 1..n-2), then their last frames.
     const auto start = [&](size_t k, Chain& c, Cuts& cuts) {
         const size_t j = kModulatorSlot[k];
-        c.mod = load_op(s, p, tab, bare, f, j);
-        c.car = load_op(s, p, tab, bare, f, j + 3);
+        c.mod = load_op(s, p, tab, f, j);
+        c.car = load_op(s, p, tab, f, j + 3);
         c.last = sign_extend13(s.fb_last[k]);
         c.prev = sign_extend13(s.fb_prev[k]);
         const uint32_t level = p.feedback[k];
