@@ -72,7 +72,7 @@ void gather_frames(Opl2State& s, SteadyPlan& p, const Tables& tab, size_t n, Fra
     }
     if (!carry && eg_timer + kLongestBlock / 2 + 1 < 0x40000) {
         // No carry out of bit 17 in reach: the counter moves by one a pair.
-        const auto pair = [&f, rows, row_keys](size_t i, size_t clear_row) {
+        const auto pair = [&](size_t i, size_t clear_row) {
             f.row[i] = static_cast<uint8_t>(clear_row);
             f.row[i + 1] = static_cast<uint8_t>(kSubRows + clear_row);
             if constexpr (kPointers) {
