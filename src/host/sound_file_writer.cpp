@@ -69,13 +69,9 @@ SoundFileWriter::~SoundFileWriter() = default;
 
 std::optional<SoundFileWriter> SoundFileWriter::Create(const std::string& path, int sample_rate_hz,
                                                        std::string& error) {
-    std::optional<hostfs::Replacement> file = hostfs::Replacement::Begin(path, error);
+    std::optional<hostfs::Replacement> file =
+        hostfs::Replacement::BeginWithHeader(path, "sound file", error);
     if (!file) return std::nullopt;
-    if (!file->seekable()) {
-        error = "cannot write a sound file to " + path +
-                ": it cannot go back to complete the header (a pipe or a terminal)";
-        return std::nullopt;
-    }
     auto stream = std::make_unique<Stream>(std::move(*file));
     SF_INFO info{};
     info.samplerate = sample_rate_hz;

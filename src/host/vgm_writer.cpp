@@ -59,13 +59,9 @@ std::vector<uint8_t> Gd3(const Gd3Tag& tag) {
 }  // namespace
 
 std::optional<VgmWriter> VgmWriter::Create(const std::string& path, std::string& error) {
-    std::optional<hostfs::Replacement> file = hostfs::Replacement::Begin(path, error);
+    std::optional<hostfs::Replacement> file =
+        hostfs::Replacement::BeginWithHeader(path, "VGM file", error);
     if (!file) return std::nullopt;
-    if (!file->seekable()) {
-        error = "cannot write a VGM file to " + path +
-                ": it cannot go back to complete the header (a pipe or a terminal)";
-        return std::nullopt;
-    }
     // The header is completed at the end; until then it holds zeros.
     if (!file->append(std::vector<uint8_t>(kVgmHeaderBytes, 0))) {
         error = file->error();

@@ -50,13 +50,9 @@ std::array<uint8_t, kWavHeaderBytes> Header(int sample_rate_hz, uint64_t data_by
 
 std::optional<WavWriter> WavWriter::Create(const std::string& path, int sample_rate_hz,
                                            std::string& error, uint64_t data_limit_bytes) {
-    std::optional<hostfs::Replacement> file = hostfs::Replacement::Begin(path, error);
+    std::optional<hostfs::Replacement> file =
+        hostfs::Replacement::BeginWithHeader(path, "WAV file", error);
     if (!file) return std::nullopt;
-    if (!file->seekable()) {
-        error = "cannot write a WAV file to " + path +
-                ": it cannot go back to complete the header (a pipe or a terminal)";
-        return std::nullopt;
-    }
     // The sizes stay 0 until the close: a file cut short says it holds nothing.
     if (!file->append(Header(sample_rate_hz, 0))) {
         error = file->error();

@@ -96,6 +96,17 @@ Replacement::Replacement(int fd, fs::path target, fs::path temporary, bool in_pl
     if (!temporary_.empty()) cleanup_ = InterruptCleanup(temporary_.string());
 }
 
+std::optional<Replacement> Replacement::BeginWithHeader(const fs::path& path, std::string_view kind,
+                                                        std::string& error) {
+    std::optional<Replacement> file = Begin(path, error);
+    if (file && !file->seekable()) {
+        error = "cannot write a " + std::string(kind) + " to " + path.string() +
+                ": it cannot go back to complete the header (a pipe or a terminal)";
+        return std::nullopt;
+    }
+    return file;
+}
+
 std::optional<Replacement> Replacement::Begin(const fs::path& path, std::string& error,
                                               ReplacementOptions options) {
     std::optional<WriteTarget> target = ResolveWriteTarget(path, error);

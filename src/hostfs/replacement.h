@@ -13,6 +13,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "hostfs/interrupt_cleanup.h"
 #include "hostfs/write_target.h"
@@ -32,6 +33,11 @@ class Replacement {
     // Nothing, with the reason in `error`, when the path is refused or nothing can be created.
     static std::optional<Replacement> Begin(const std::filesystem::path& path, std::string& error,
                                             ReplacementOptions options = {});
+    // The same for a file whose header is completed once all of it is written: refused as well
+    // where the output cannot go back to the header (a pipe or a terminal). `kind` names the
+    // file in that message ("WAV file").
+    static std::optional<Replacement> BeginWithHeader(const std::filesystem::path& path,
+                                                      std::string_view kind, std::string& error);
     Replacement(Replacement&& other) noexcept;
     Replacement& operator=(Replacement&& other) noexcept;
     Replacement(const Replacement&) = delete;
