@@ -157,8 +157,11 @@ class Opl2 {
     // The chip as of the last generated sample boundary; equal states give equal samples.
     const Opl2State& state() const;
 
-    // The most steady samples run at once (and ahead of short calls).
-    static constexpr size_t kLongestBlock = 128;
+    // The most steady samples run at once (and ahead of short calls): longer than a player's
+    // tick at 50 Hz (994 samples), so that a tick's samples between its bursts of writes run as
+    // one block, and shorter than the vibrato's period (1024 samples), so that its position
+    // steps at most once in a block.
+    static constexpr size_t kLongestBlock = 1000;
 
   private:
     static int16_t dac_output(int32_t sum);

@@ -148,8 +148,8 @@ void gather_frames(Opl2State& s, SteadyPlan& p, const Tables& tab, size_t n, Fra
         if ((trem_value & 0x7f) != trem_out) {
             trem_out = trem_value & 0x7f;
             const auto moved = static_cast<int16_t>(trem_out >> tremolo_shift);
-            if (moved != tremolo)  // a step every 64 samples: at most 3 in 129 frames
-                f.tremolo_moves[f.tremolo_move_count++] = static_cast<uint8_t>(i + 1);
+            if (moved != tremolo)  // a step every 64 samples
+                f.tremolo_moves[f.tremolo_move_count++] = static_cast<uint16_t>(i + 1);
             tremolo = moved;
             const bool limit = trem_out == 0 || (trem_out & 105) == 105;
             if (limit && !trem_limit) trem_down = !trem_down;
@@ -214,6 +214,12 @@ bool steady_blocks_available() {
 
 void run_steady_block(Opl2State& s, SteadyPlan& plan, const Tables& tab, int32_t* latched,
                       size_t n) {
+    if (plan.rhythm && n > kLongestLanesStretch) {
+        for (size_t done = 0; done < n; done += kLongestLanesStretch)
+            run_steady_block(s, plan, tab, latched + done,
+                             std::min(kLongestLanesStretch, n - done));
+        return;
+    }
     std::array<int32_t, kLongestBlock + 1> sums{};
     // Slots 3 and 4 of frame 0 leave the pipe first, before their successors take it.
     sums[0] = s.accumulator + steady_pipe_tail(s, tab);

@@ -14,6 +14,9 @@ namespace voxar::chips::opl2 {
 
 // The longest stretch one call runs: the per-sample inputs are gathered for it on the stack.
 constexpr size_t kLongestBlock = Opl2::kLongestBlock;
+// The longest stretch the lanes run at once (rhythm mode): their per-frame vectors, 32 bytes a
+// frame each, stay in the first-level cache. A longer block runs as stretches of this length.
+constexpr size_t kLongestLanesStretch = 128;
 
 // What the slots read of their sample frame, for frames 0..n of a stretch.
 struct Frames {
@@ -27,7 +30,7 @@ struct Frames {
     std::array<int16_t, kLongestBlock + 1> tremolo;       // attenuation, 0.1875 dB units
     uint64_t any_step_keys;                               // step_keys OR-ed over frames 0..n
     // The frames whose tremolo differs from the frame before's (every 64 samples at most).
-    std::array<uint8_t, 4> tremolo_moves;
+    std::array<uint16_t, kLongestBlock / 64 + 2> tremolo_moves;
     size_t tremolo_move_count;
     uint32_t noise;  // the LFSR at slot cycle 5 of frame 0 (the drums step it frame by frame)
     // The phase steps per slot before frame `vibrato_step` and from it (the vibrato position

@@ -306,9 +306,9 @@ VOXAR_LANES void phases(Side& x, const H& active, bool after, const H& edge, H& 
 // The lanes of a stretch, stage by stage: each pass runs all frames with only its own values
 // live, so they stay in registers.
 struct Stretch {
-    std::array<H, kLongestBlock + 1> mod_att, mod_mute, mod_edge, mod_in;
-    std::array<H, kLongestBlock + 1> car_att, car_mute, car_edge, car_in;
-    std::array<uint8_t, kLongestBlock + 1> hh_bits, tc_bits;  // latched in each frame
+    std::array<H, kLongestLanesStretch + 1> mod_att, mod_mute, mod_edge, mod_in;
+    std::array<H, kLongestLanesStretch + 1> car_att, car_mute, car_edge, car_in;
+    std::array<uint8_t, kLongestLanesStretch + 1> hh_bits, tc_bits;  // latched in each frame
 };
 
 // Which lanes run in frame i of n: `first` in frame 0, `last` in frame n, all used ones
@@ -462,7 +462,7 @@ constexpr size_t kNoLatch = 16;
 // Frame i of phase_pass.
 template <size_t kLatchLane>
 VOXAR_LANES void phase_frame(Side& x, const H& active, const Frames& f, size_t i, const H* edge,
-                             H* in, std::array<uint32_t, kLongestBlock + 1>& lane_latched) {
+                             H* in, std::array<uint32_t, kLongestLanesStretch + 1>& lane_latched) {
     if constexpr (kLatchLane < kNoLatch)
         lane_latched[i] = static_cast<uint32_t>(kLatchLane < 8 ? x.phase_lo[kLatchLane % 8]
                                                                : x.phase_hi[kLatchLane % 8]);
@@ -474,7 +474,7 @@ VOXAR_LANES void phase_frame(Side& x, const H& active, const Frames& f, size_t i
 // read bits 18 down): phase_pass wraps them after those frames.
 template <size_t kLatchLane>
 VOXAR_LANES void plain_phase(Side& x, const D& inc_lo, const D& inc_hi, size_t i, H* in,
-                             std::array<uint32_t, kLongestBlock + 1>& lane_latched) {
+                             std::array<uint32_t, kLongestLanesStretch + 1>& lane_latched) {
     if constexpr (kLatchLane < kNoLatch)
         lane_latched[i] = static_cast<uint32_t>(kLatchLane < 8 ? x.phase_lo[kLatchLane % 8]
                                                                : x.phase_hi[kLatchLane % 8]);
@@ -489,7 +489,7 @@ VOXAR_LANES void plain_phase(Side& x, const D& inc_lo, const D& inc_hi, size_t i
 template <size_t kLatchLane>
 [[gnu::target("avx2,bmi2")]] void phase_pass(Side& x, const Frames& f, size_t n,
                                              const ActiveLanes& active, const H* edge, H* in,
-                                             std::array<uint32_t, kLongestBlock + 1>& lane_latched,
+                                             std::array<uint32_t, kLongestLanesStretch + 1>& lane_latched,
                                              bool middle_edges) {
     Side local = x;
     phase_frame<kLatchLane>(local, active.first, f, 0, edge, in, lane_latched);
@@ -520,7 +520,7 @@ template <size_t kLatchLane>
 // LFSR holds in bit 22 after v steps from the word it starts with (bits 22..0 of that word are
 // c[0..22]), so c[v] = c[v - 23] ^ c[v - 9] from v = 23 on, and the word after t steps is
 // c[t..t+22]. Byte b of the stream holds c[8b..8b+7], c[8b] in bit 7.
-constexpr size_t kNoiseBytes = 8 * ((18 * kLongestBlock + 8 + 63) / 64);
+constexpr size_t kNoiseBytes = 8 * ((18 * kLongestLanesStretch + 8 + 63) / 64);
 
 // The stream's first `bits` bits (rounded up to 64) from the LFSR word `noise`. The first 192
 // come 18 at a time from the LFSR's steps; past them the rule squared three times, c[v] =
@@ -676,7 +676,7 @@ VOXAR_LANES void modulators_of(Channels& ch, const FrameLanes& f, const int16_t*
 }
 
 // Frame i of the envelope and phase passes, and of the modulators' outputs.
-VOXAR_LANES FrameLanes frame_lanes(const Stretch& st, std::array<H, kLongestBlock + 1>& outputs,
+VOXAR_LANES FrameLanes frame_lanes(const Stretch& st, std::array<H, kLongestLanesStretch + 1>& outputs,
                                    size_t i) {
     return {values(st.mod_att[i]), values(st.mod_mute[i]), values(st.mod_in[i]),
             values(st.car_att[i]), values(st.car_mute[i]), values(st.car_in[i]),
@@ -688,7 +688,7 @@ VOXAR_LANES FrameLanes frame_lanes(const Stretch& st, std::array<H, kLongestBloc
 // tables, which do not change, may wait in memory).
 template <bool kShift, size_t... K, size_t... J>
 VOXAR_LANES void group_frames(Channels& ch, const Stretch& st,
-                              std::array<H, kLongestBlock + 1>& outputs, const int16_t* output,
+                              std::array<H, kLongestLanesStretch + 1>& outputs, const int16_t* output,
                               size_t n, std::index_sequence<K...>, std::index_sequence<J...>) {
     constexpr size_t kCount = sizeof...(K);
     std::array<int32_t, kCount> last = {ch.last[K]...}, prev = {ch.prev[K]...};
@@ -721,7 +721,7 @@ VOXAR_LANES void group_frames(Channels& ch, const Stretch& st,
 // the frames, where nine at once would not fit.
 template <bool kShift, size_t... K>
 VOXAR_LANES void modulator_group(Channels& ch, const Stretch& st,
-                                 std::array<H, kLongestBlock + 1>& outputs, const int16_t* output,
+                                 std::array<H, kLongestLanesStretch + 1>& outputs, const int16_t* output,
                                  size_t n, std::index_sequence<K...> lanes) {
     const FrameLanes first = frame_lanes(st, outputs, 0);
     ((K >= 3 ? modulator<K, kShift, true, false>(ch, first, output) : void()), ...);
@@ -736,7 +736,7 @@ VOXAR_LANES void modulator_group(Channels& ch, const Stretch& st,
 // hi-hat and tom of rhythm mode, which keep no history).
 template <size_t K>
 VOXAR_LANES void modulator_list(Channels& ch, const Stretch& st,
-                                std::array<H, kLongestBlock + 1>& outputs, const int16_t* output,
+                                std::array<H, kLongestLanesStretch + 1>& outputs, const int16_t* output,
                                 size_t n, const std::array<size_t, kUsed>& list) {
     std::array<size_t, K> k;
     std::array<int32_t, K> last, prev, shift;
@@ -782,7 +782,7 @@ VOXAR_LANES void modulator_list(Channels& ch, const Stretch& st,
 // history.
 template <bool rhythm>
 VOXAR_LANES void chained_modulators(Channels& ch, const Stretch& st,
-                                    std::array<H, kLongestBlock + 1>& outputs,
+                                    std::array<H, kLongestLanesStretch + 1>& outputs,
                                     const int16_t* output, size_t n, uint32_t chained) {
     // Frame 0 has none of slots 0-4 (their frame 0 ran in the last stretch), frame n only them.
     modulators_of<rhythm>(ch, frame_lanes(st, outputs, 0), output, chained & 0x1f8u, true);
@@ -808,7 +808,7 @@ VOXAR_LANES void chained_modulators(Channels& ch, const Stretch& st,
 // the hi-hat and tom).
 template <bool rhythm, bool kShift>
 VOXAR_LANES void modulator_groups(Channels& ch, const Stretch& st,
-                                  std::array<H, kLongestBlock + 1>& outputs, const int16_t* output,
+                                  std::array<H, kLongestLanesStretch + 1>& outputs, const int16_t* output,
                                   size_t n) {
     // Five and four: in groups of three the chains' latency shows (fewer instructions, more
     // time), all nine spill their values.
@@ -824,7 +824,7 @@ VOXAR_LANES void modulator_groups(Channels& ch, const Stretch& st,
 // lane by lane like the carriers', with no chain between them.
 template <size_t K>
 VOXAR_LANES void free_modulator_list(const Channels& ch, const Stretch& st,
-                                     std::array<H, kLongestBlock + 1>& outputs,
+                                     std::array<H, kLongestLanesStretch + 1>& outputs,
                                      const int16_t* output, size_t n,
                                      const std::array<size_t, kUsed>& list) {
     std::array<size_t, K> k;
@@ -850,7 +850,7 @@ VOXAR_LANES void free_modulator_list(const Channels& ch, const Stretch& st,
 // hi-hat and tom of rhythm mode), and channels 0-2 leave their last table entries for the pipe.
 template <bool rhythm>
 VOXAR_LANES void free_modulators(Channels& ch, const Stretch& st,
-                                 std::array<H, kLongestBlock + 1>& outputs, const int16_t* output,
+                                 std::array<H, kLongestLanesStretch + 1>& outputs, const int16_t* output,
                                  size_t n, uint32_t lanes) {
     const auto edge = [&](size_t i, uint32_t of) VOXAR_LANES_LAMBDA {
         const int16_t* in = values(st.mod_in[i]);
@@ -891,8 +891,8 @@ VOXAR_LANES void free_modulators(Channels& ch, const Stretch& st,
 // frames in a row where it does not, the history is known whatever came before. The chain runs
 // from the last such pair (or from frame a with the history the stretch began with) to frame b:
 // the history, the modulation of the frames the carriers still look at, the last table entry.
-VOXAR_LANES void idle_modulator(Channels& ch, size_t k, const std::array<H, kLongestBlock + 1>& in,
-                                std::array<H, kLongestBlock + 1>& modulation, size_t a, size_t b) {
+VOXAR_LANES void idle_modulator(Channels& ch, size_t k, const std::array<H, kLongestLanesStretch + 1>& in,
+                                std::array<H, kLongestLanesStretch + 1>& modulation, size_t a, size_t b) {
     const uint16_t* wave = ch.mod_wave[k];
     const auto mult_at = [&ch, k](size_t i) {
         return i == 0 ? ch.first_fb_mult[k] : ch.fb_mult[k];
@@ -1029,10 +1029,10 @@ VOXAR_LANES void carrier_frame(const H& in, const H& att, const Channels& ch, co
 // carrier_sums has them, kSumLag frames behind.
 template <size_t K>
 VOXAR_LANES void playing_carriers(const Stretch& st,
-                                  const std::array<H, kLongestBlock + 1>& modulation,
+                                  const std::array<H, kLongestLanesStretch + 1>& modulation,
                                   const Channels& ch, const int16_t* output,
                                   const std::array<size_t, kUsed>& list, size_t n,
-                                  std::array<H, kLongestBlock>& car_values,
+                                  std::array<H, kLongestLanesStretch>& car_values,
                                   const ActiveLanes& car_active, const H& now_lanes,
                                   const H& car_weight, H* totals) {
     std::array<size_t, K> k;
@@ -1062,10 +1062,10 @@ VOXAR_LANES void playing_carriers(const Stretch& st,
 
 // playing_carriers for `count` (at most six: three idle channels or more) channels.
 VOXAR_LANES void playing_carriers_of(size_t count, const Stretch& st,
-                                     const std::array<H, kLongestBlock + 1>& modulation,
+                                     const std::array<H, kLongestLanesStretch + 1>& modulation,
                                      const Channels& ch, const int16_t* output,
                                      const std::array<size_t, kUsed>& list, size_t n,
-                                     std::array<H, kLongestBlock>& car_values,
+                                     std::array<H, kLongestLanesStretch>& car_values,
                                      const ActiveLanes& car_active, const H& now_lanes,
                                      const H& car_weight, H* totals) {
     with_count<6>(count, [&](auto k) VOXAR_LANES_LAMBDA {
@@ -1125,7 +1125,7 @@ VOXAR_LANES void playing_carriers_of(size_t count, const Stretch& st,
     const ActiveLanes car_active{used & (lane >= 2), lane < 2, used};
 
     Stretch st;
-    std::array<uint32_t, kLongestBlock + 1> hh_phase, tc_phase;
+    std::array<uint32_t, kLongestLanesStretch + 1> hh_phase, tc_phase;
     H level_before_last, state_before_last;
     // The step masks of every rate key OR-ed over the stretch's frames.
     alignas(32) std::array<uint8_t, 64> any_steps;
@@ -1231,7 +1231,7 @@ VOXAR_LANES void playing_carriers_of(size_t count, const Stretch& st,
     // they leave (the padding, the idle channels left out, and the channels that do not run
     // in the first frame or the last) are read only through masks of 0 (mod_out,
     // modulation_mask) or not at all, but for those of the first and last frames, set to 0 here.
-    std::array<H, kLongestBlock + 1> outputs;
+    std::array<H, kLongestLanesStretch + 1> outputs;
     outputs[0] = outputs[n] = H{};
     const uint32_t free = ch.free & ~ch.idle_later;
     const uint32_t chained = 0x1ffu & ~ch.idle_later & ~free;
@@ -1262,9 +1262,9 @@ VOXAR_LANES void playing_carriers_of(size_t count, const Stretch& st,
         modulation_mask[k] = static_cast<int16_t>(ch.modulation_mask[k]);
     }
     const H drum_weight = rhythm ? ((lane == 7) | (lane == 8)) : H{};
-    std::array<H, kLongestBlock + 1> modulation;
+    std::array<H, kLongestLanesStretch + 1> modulation;
     // What each frame's lanes add to its sum: the modulators', then the carriers'.
-    std::array<H, kLongestBlock + 1> totals;
+    std::array<H, kLongestLanesStretch + 1> totals;
     if (lane_bits(mod_out != 0) != 0) {
         for (size_t i = 0; i <= n; ++i) {
             H add = outputs[i] & mod_out & ~st.mod_mute[i];
@@ -1289,7 +1289,7 @@ VOXAR_LANES void playing_carriers_of(size_t count, const Stretch& st,
     const H now_lanes = lane < 6;
     const H car_weight = rhythm ? (lane >= 6) : H{};
     std::array<uint16_t, kUsed> car_entry{};
-    std::array<H, kLongestBlock> car_values;
+    std::array<H, kLongestLanesStretch> car_values;
     // Frame 0 leaves out carriers 3 and 4 (their frame 0 ran in the last stretch), every frame
     // but the last the idle channels; the last one keeps its table entries for the pipe.
     if (n == 1) {

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <tuple>
 #include <utility>
 
 #include "chips/opl2_block.h"
@@ -196,8 +197,9 @@ template <bool kModulated, bool kFeedback, bool kSteps, bool kCarSounds>
 [[gnu::target("bmi2")]] size_t plain_frames(Chain& c, const Frames& f, size_t i, size_t end,
                                             const Segment& g, int32_t* mod_sums,
                                             int32_t* car_sums) {
-    // Both phases in one word, the carrier's in the high half: a stretch adds less than 2^28 to
-    // a 19-bit phase (129 steps of under 2^20), so nothing carries from one into the other.
+    // Both phases in one word, the carrier's in the high half: a stretch adds less than 2^30 to
+    // a 19-bit phase (at most 1001 steps of under 2^20), so nothing carries from one into the
+    // other.
     uint64_t phases = (uint64_t{c.car.phase} << 32) | c.mod.phase;
     const uint64_t steps_both = (uint64_t{g.inc_car} << 32) | g.inc_mod;
     int32_t last = c.last, prev = c.prev;
@@ -287,7 +289,7 @@ int settled_limit(const Op& x) {
 // The frames where a segment of plain frames must end: the tremolo moves (for a channel with a
 // slot it reaches) or the vibrato position steps (for one whose phase steps it changes).
 struct Cuts {
-    std::array<size_t, 8> at{};
+    std::array<size_t, std::tuple_size_v<decltype(Frames::tremolo_moves)> + 1> at{};
     size_t count = 0;
 };
 
