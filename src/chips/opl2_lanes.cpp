@@ -487,10 +487,9 @@ VOXAR_LANES void plain_phase(Side& x, const D& inc_lo, const D& inc_hi, size_t i
 // its step in each frame, for the hi-hat and cymbal bits. The edges of frames 1..n-1 are read
 // only where `middle_edges` (envelope_pass wrote them all).
 template <size_t kLatchLane>
-[[gnu::target("avx2,bmi2")]] void phase_pass(Side& x, const Frames& f, size_t n,
-                                             const ActiveLanes& active, const H* edge, H* in,
-                                             std::array<uint32_t, kLongestLanesStretch + 1>& lane_latched,
-                                             bool middle_edges) {
+[[gnu::target("avx2,bmi2")]] void phase_pass(
+    Side& x, const Frames& f, size_t n, const ActiveLanes& active, const H* edge, H* in,
+    std::array<uint32_t, kLongestLanesStretch + 1>& lane_latched, bool middle_edges) {
     Side local = x;
     phase_frame<kLatchLane>(local, active.first, f, 0, edge, in, lane_latched);
     H edges{};
@@ -676,8 +675,8 @@ VOXAR_LANES void modulators_of(Channels& ch, const FrameLanes& f, const int16_t*
 }
 
 // Frame i of the envelope and phase passes, and of the modulators' outputs.
-VOXAR_LANES FrameLanes frame_lanes(const Stretch& st, std::array<H, kLongestLanesStretch + 1>& outputs,
-                                   size_t i) {
+VOXAR_LANES FrameLanes frame_lanes(const Stretch& st,
+                                   std::array<H, kLongestLanesStretch + 1>& outputs, size_t i) {
     return {values(st.mod_att[i]), values(st.mod_mute[i]), values(st.mod_in[i]),
             values(st.car_att[i]), values(st.car_mute[i]), values(st.car_in[i]),
             values(outputs[i])};
@@ -688,8 +687,9 @@ VOXAR_LANES FrameLanes frame_lanes(const Stretch& st, std::array<H, kLongestLane
 // tables, which do not change, may wait in memory).
 template <bool kShift, size_t... K, size_t... J>
 VOXAR_LANES void group_frames(Channels& ch, const Stretch& st,
-                              std::array<H, kLongestLanesStretch + 1>& outputs, const int16_t* output,
-                              size_t n, std::index_sequence<K...>, std::index_sequence<J...>) {
+                              std::array<H, kLongestLanesStretch + 1>& outputs,
+                              const int16_t* output, size_t n, std::index_sequence<K...>,
+                              std::index_sequence<J...>) {
     constexpr size_t kCount = sizeof...(K);
     std::array<int32_t, kCount> last = {ch.last[K]...}, prev = {ch.prev[K]...};
     const std::array<int32_t, kCount> shift = {(kShift ? ch.fb_shift[K] : ch.fb_mult[K])...};
@@ -721,8 +721,8 @@ VOXAR_LANES void group_frames(Channels& ch, const Stretch& st,
 // the frames, where nine at once would not fit.
 template <bool kShift, size_t... K>
 VOXAR_LANES void modulator_group(Channels& ch, const Stretch& st,
-                                 std::array<H, kLongestLanesStretch + 1>& outputs, const int16_t* output,
-                                 size_t n, std::index_sequence<K...> lanes) {
+                                 std::array<H, kLongestLanesStretch + 1>& outputs,
+                                 const int16_t* output, size_t n, std::index_sequence<K...> lanes) {
     const FrameLanes first = frame_lanes(st, outputs, 0);
     ((K >= 3 ? modulator<K, kShift, true, false>(ch, first, output) : void()), ...);
     group_frames<kShift>(ch, st, outputs, output, n, lanes,
@@ -736,8 +736,9 @@ VOXAR_LANES void modulator_group(Channels& ch, const Stretch& st,
 // hi-hat and tom of rhythm mode, which keep no history).
 template <size_t K>
 VOXAR_LANES void modulator_list(Channels& ch, const Stretch& st,
-                                std::array<H, kLongestLanesStretch + 1>& outputs, const int16_t* output,
-                                size_t n, const std::array<size_t, kUsed>& list) {
+                                std::array<H, kLongestLanesStretch + 1>& outputs,
+                                const int16_t* output, size_t n,
+                                const std::array<size_t, kUsed>& list) {
     std::array<size_t, K> k;
     std::array<int32_t, K> last, prev, shift;
     std::array<const uint16_t*, K> wave;
@@ -808,8 +809,8 @@ VOXAR_LANES void chained_modulators(Channels& ch, const Stretch& st,
 // the hi-hat and tom).
 template <bool rhythm, bool kShift>
 VOXAR_LANES void modulator_groups(Channels& ch, const Stretch& st,
-                                  std::array<H, kLongestLanesStretch + 1>& outputs, const int16_t* output,
-                                  size_t n) {
+                                  std::array<H, kLongestLanesStretch + 1>& outputs,
+                                  const int16_t* output, size_t n) {
     // Five and four: in groups of three the chains' latency shows (fewer instructions, more
     // time), all nine spill their values.
     modulator_group<kShift>(ch, st, outputs, output, n, std::index_sequence<0, 1, 2, 3, 4>{});
@@ -850,8 +851,8 @@ VOXAR_LANES void free_modulator_list(const Channels& ch, const Stretch& st,
 // hi-hat and tom of rhythm mode), and channels 0-2 leave their last table entries for the pipe.
 template <bool rhythm>
 VOXAR_LANES void free_modulators(Channels& ch, const Stretch& st,
-                                 std::array<H, kLongestLanesStretch + 1>& outputs, const int16_t* output,
-                                 size_t n, uint32_t lanes) {
+                                 std::array<H, kLongestLanesStretch + 1>& outputs,
+                                 const int16_t* output, size_t n, uint32_t lanes) {
     const auto edge = [&](size_t i, uint32_t of) VOXAR_LANES_LAMBDA {
         const int16_t* in = values(st.mod_in[i]);
         const int16_t* att = values(st.mod_att[i]);
@@ -891,8 +892,10 @@ VOXAR_LANES void free_modulators(Channels& ch, const Stretch& st,
 // frames in a row where it does not, the history is known whatever came before. The chain runs
 // from the last such pair (or from frame a with the history the stretch began with) to frame b:
 // the history, the modulation of the frames the carriers still look at, the last table entry.
-VOXAR_LANES void idle_modulator(Channels& ch, size_t k, const std::array<H, kLongestLanesStretch + 1>& in,
-                                std::array<H, kLongestLanesStretch + 1>& modulation, size_t a, size_t b) {
+VOXAR_LANES void idle_modulator(Channels& ch, size_t k,
+                                const std::array<H, kLongestLanesStretch + 1>& in,
+                                std::array<H, kLongestLanesStretch + 1>& modulation, size_t a,
+                                size_t b) {
     const uint16_t* wave = ch.mod_wave[k];
     const auto mult_at = [&ch, k](size_t i) {
         return i == 0 ? ch.first_fb_mult[k] : ch.fb_mult[k];
