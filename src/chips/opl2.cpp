@@ -121,23 +121,9 @@ constexpr int kLatchCycle = kSlots - 1;
 constexpr size_t kShortestIdleRun = 4;
 // Below this many steady samples they run one at a time: a block costs more to set up.
 constexpr size_t kShortestBlock = 4;
-// How near the point where the next burst of writes is due the blocks run ahead are kept short.
-constexpr uint64_t kAroundQuietEnd = 4;
-
-// How many samples to run ahead of short calls, `elapsed` samples after the last write and
-// `in_tick` after the first of its burst, with `tick` from one burst's first write to the next
-// one's: 0 for single samples. Writes come in bursts (a player's tick): just after one, single
-// samples; once it has been quiet, blocks to a few samples short of where the next burst is due,
-// a tick after the last began (a tick varies by a sample or two, and a burst's length more: a
-// write inside a block run ahead runs the part handed out again), the shortest blocks around
-// that point, then blocks as long as the time past it, so that a stretch longer than expected
-// costs at most twice what it would.
-uint64_t run_ahead_length(uint64_t elapsed, uint64_t in_tick, uint64_t tick) {
-    if (elapsed < kShortestBlock) return 0;
-    if (tick > in_tick + 2 * kAroundQuietEnd) return tick - in_tick - kAroundQuietEnd;
-    if (tick + kAroundQuietEnd > in_tick) return kShortestBlock;
-    return std::max<uint64_t>(kShortestBlock, in_tick - tick);
-}
+// The widest margin either side of the point where the next burst of writes is due within
+// which the blocks run ahead are kept short.
+constexpr uint64_t kWidestMargin = 250;
 
 constexpr std::array<std::array<uint8_t, 2>, Opl2State::kChannels> kChannelSlots = {
     {{0, 3}, {1, 4}, {2, 5}, {6, 9}, {7, 10}, {8, 11}, {12, 15}, {13, 16}, {14, 17}}};
@@ -699,7 +685,8 @@ void Opl2::settle() const {
 
 void Opl2::reset() {
     ahead_ = RunAhead{};
-    since_write_ = burst_span_ = tick_ = 0;
+    since_write_ = 0;
+    bursts_ = BurstClock{};
     Opl2State& now = state_;
     now = Opl2State{};
     now.eg_state.fill(kRelease);
@@ -723,12 +710,7 @@ void Opl2::write(uint8_t reg, uint8_t value) {
     settle();
     // A write after a quiet stretch begins a burst (a player's tick); one a few samples after
     // the last belongs to its burst.
-    if (since_write_ >= kShortestBlock) {
-        tick_ = burst_span_ + since_write_;
-        burst_span_ = 0;
-    } else {
-        burst_span_ += since_write_;
-    }
+    bursts_.note_write(since_write_);
     since_write_ = 0;
     steady_plan_.valid = false;
     Opl2State& s = state_;
@@ -856,8 +838,7 @@ void Opl2::generate_from_here(std::span<int16_t> out) {
             break;
         }
         // A short call: a block run ahead, handed out over the calls to come.
-        const uint64_t expected =
-            run_ahead_length(since_write_ + k, burst_span_ + since_write_ + k, tick_);
+        const uint64_t expected = bursts_.run_ahead_length(since_write_ + k);
         if (!steady_blocks_available() || (n - k < kShortestBlock && expected < kShortestBlock)) {
             s.dac_latch = run_steady_sample(s, plan, tab);
             ++k;
@@ -908,6 +889,42 @@ void Opl2::run_timers_only(uint64_t samples) {
         run_timer_cycles<kLatchCycle>(
             s, std::make_integer_sequence<int, kSlots - kLatchCycle + kWriteCycle>{});
     }
+}
+
+// A player's tick may vary by a sample or two, or alternate between two lengths (a shuffle),
+// and a burst's length more: the next burst is taken to be due a tick after the last began,
+// the tick being the one before the last (the same where it does not alternate).
+void Opl2::BurstClock::note_write(uint64_t since_last_write) {
+    // One a few samples after the last belongs to its burst.
+    if (since_last_write < kShortestBlock) {
+        span += since_last_write;
+        return;
+    }
+    // A burst begins: how far from where it was due.
+    const uint64_t interval = span + since_last_write;
+    const uint64_t due = tick_before != 0 ? tick_before : tick;
+    miss_before = miss;
+    miss = interval > due ? interval - due : due - interval;
+    tick_before = tick;
+    tick = interval;
+    span = 0;
+}
+
+// How many samples to run ahead of short calls, `since_last_write` after the last write: 0 for
+// single samples. Just after a write, single samples (another of its burst may follow); once
+// it has been quiet, blocks to a margin short of where the next burst is due (a write inside a
+// block run ahead costs the part handed out again), shorter blocks within the margin either
+// side of that point, then blocks as long as the time past it, so that a stretch longer than
+// expected costs at most twice what it would. The margin is as wide as the last two bursts
+// missed their points by: none for a steady tick, whose blocks end where its bursts begin.
+uint64_t Opl2::BurstClock::run_ahead_length(uint64_t since_last_write) const {
+    if (since_last_write < kShortestBlock) return 0;
+    const uint64_t in_tick = span + since_last_write;
+    const uint64_t due = tick_before != 0 ? tick_before : tick;
+    const uint64_t margin = std::min(std::max(miss, miss_before), kWidestMargin);
+    if (due > in_tick + 2 * margin) return due - in_tick - margin;
+    if (due + margin > in_tick) return std::max<uint64_t>(kShortestBlock, margin / 4);
+    return std::max<uint64_t>(kShortestBlock, in_tick - due);
 }
 
 int16_t Opl2::dac_output(int32_t sum) {

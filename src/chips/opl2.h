@@ -193,8 +193,17 @@ class Opl2 {
     // Samples since the last write, but for those served from the run ahead since it last
     // counted them (count_served): the inline call leaves them uncounted.
     mutable uint64_t since_write_ = 0;
-    uint64_t burst_span_ = 0;  // from the first write of the last burst to its last write
-    uint64_t tick_ = 0;        // from the first write of the burst before it to that of the last
+    // Writes come in bursts, a player's tick apart: where the next burst is due, for the blocks
+    // run ahead of short calls (opl2.cpp).
+    struct BurstClock {
+        uint64_t span = 0;  // from the first write of the last burst to its last write
+        uint64_t tick = 0;  // from the first write of the burst before it to that of the last
+        uint64_t tick_before = 0;            // the same a burst earlier
+        uint64_t miss = 0, miss_before = 0;  // how far the last two bursts began from where due
+        void note_write(uint64_t since_last_write);
+        uint64_t run_ahead_length(uint64_t since_last_write) const;
+    };
+    BurstClock bursts_;
 
     // What the steady samples read from the registers (opl2_steady.h): made at the first steady
     // sample after a write and kept until the next one. Being worked out from the registers, it
