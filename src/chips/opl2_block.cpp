@@ -225,9 +225,9 @@ void run_steady_block(Opl2State& s, SteadyPlan& plan, const Tables& tab, int32_t
     sums[0] = s.accumulator + steady_pipe_tail(s, tab);
     Frames frames;
     PipeBits pipe;
-    // Outside rhythm mode the narrow path, which takes fewer instructions than the lanes at any
-    // count of playing channels and, two channels side by side, no more time; the lanes run
-    // rhythm mode (their branches for melodic stretches no longer run).
+    // Outside rhythm mode the narrow path, which takes fewer instructions than the lanes did at
+    // any count of playing channels and, two channels side by side, no more time; the lanes run
+    // rhythm mode.
     if (!plan.rhythm) {
         const uint32_t idle = idle_channels(s, plan);
         gather_frames<false>(s, plan, tab, n, frames);

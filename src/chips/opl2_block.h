@@ -62,9 +62,10 @@ bool steady_blocks_available();
 void run_steady_block(Opl2State& s, SteadyPlan& plan, const Tables& tab, int32_t* latched,
                       size_t n);
 
-// The slots' part of a stretch in lanes (opl2_lanes.cpp): envelopes, phases, feedback history,
-// operators and the pipe stages of slots 3 and 4; `sums` gets the n + 1 sums (latched in frames
-// 0..n-1, then the one begun), added to what it holds.
+// The slots' part of a stretch in rhythm mode, of up to kLongestLanesStretch samples, in lanes
+// (opl2_lanes.cpp): envelopes, phases, feedback history, operators and the pipe stages of slots
+// 3 and 4; `sums` gets the n + 1 sums (latched in frames 0..n-1, then the one begun), added to
+// what it holds.
 void run_lanes(Opl2State& s, const SteadyPlan& plan, const Tables& tab, const Frames& frames,
                size_t n, int32_t* sums, PipeBits& pipe);
 

@@ -1,5 +1,6 @@
-// The nine channels side by side in SIMD lanes through a stretch of steady samples: lane c of
-// the modulator side holds channel c's modulator, of the carrier side its carrier. The stretch
+// The nine channels side by side in SIMD lanes through a stretch of steady samples in rhythm
+// mode (outside it the narrow path runs them): lane c of the modulator side holds channel c's
+// modulator, of the carrier side its carrier. The stretch
 // runs stage by stage over all its frames: the envelope steps, the phase steps, the modulators
 // frame by frame with their feedback, then the carriers with their modulation. Everything but
 // the 19-bit phases fits 16-bit lanes, so a side is one AVX2 register; the operators' table
@@ -456,16 +457,12 @@ VOXAR_LANES TremoloTurns tremolo_turns(const Frames& f, size_t n) {
     return whole_rule;
 }
 
-// A phase pass's latch lane for none.
-constexpr size_t kNoLatch = 16;
-
 // Frame i of phase_pass.
 template <size_t kLatchLane>
 VOXAR_LANES void phase_frame(Side& x, const H& active, const Frames& f, size_t i, const H* edge,
                              H* in, std::array<uint32_t, kLongestLanesStretch + 1>& lane_latched) {
-    if constexpr (kLatchLane < kNoLatch)
-        lane_latched[i] = static_cast<uint32_t>(kLatchLane < 8 ? x.phase_lo[kLatchLane % 8]
-                                                               : x.phase_hi[kLatchLane % 8]);
+    lane_latched[i] = static_cast<uint32_t>(kLatchLane < 8 ? x.phase_lo[kLatchLane % 8]
+                                                           : x.phase_hi[kLatchLane % 8]);
     phases(x, active, i >= f.vibrato_step, edge[i], in[i]);
 }
 
@@ -475,9 +472,8 @@ VOXAR_LANES void phase_frame(Side& x, const H& active, const Frames& f, size_t i
 template <size_t kLatchLane>
 VOXAR_LANES void plain_phase(Side& x, const D& inc_lo, const D& inc_hi, size_t i, H* in,
                              std::array<uint32_t, kLongestLanesStretch + 1>& lane_latched) {
-    if constexpr (kLatchLane < kNoLatch)
-        lane_latched[i] = static_cast<uint32_t>(kLatchLane < 8 ? x.phase_lo[kLatchLane % 8]
-                                                               : x.phase_hi[kLatchLane % 8]);
+    lane_latched[i] = static_cast<uint32_t>(kLatchLane < 8 ? x.phase_lo[kLatchLane % 8]
+                                                           : x.phase_hi[kLatchLane % 8]);
     narrow((x.phase_lo >> 9) & 1023, (x.phase_hi >> 9) & 1023, in[i]);
     x.phase_lo += inc_lo;
     x.phase_hi += inc_hi;
@@ -636,15 +632,14 @@ VOXAR_LANES void store_lane(int16_t& to, int32_t v) {
 }
 
 // Modulator k of a frame: its own feedback (the history's sum times the multiplier, high half:
-// the sum shifted right by 9 - level, as kShift has it after the first frame, where no level is
-// 0), its output and history. What the output adds to the sum and the carrier's modulation are
+// after the first frame the sum shifted right by 9 - level, as no level is 0 there), its output
+// and history. What the output adds to the sum and the carrier's modulation are
 // worked out from the outputs of all frames afterwards.
-template <size_t k, bool kShift, bool first, bool last>
+template <size_t k, bool first, bool last>
 VOXAR_LANES void modulator(Channels& ch, const FrameLanes& f, const int16_t* output) {
     const int32_t sum = ch.last[k] + ch.prev[k];
-    const auto fb = static_cast<uint32_t>(
-        first ? (sum * ch.first_fb_mult[k]) >> 16
-              : (kShift ? sum >> ch.fb_shift[k] : (sum * ch.fb_mult[k]) >> 16));
+    const auto fb =
+        static_cast<uint32_t>(first ? (sum * ch.first_fb_mult[k]) >> 16 : sum >> ch.fb_shift[k]);
     const uint16_t* wave = last ? ch.mod_wave[k] : ch.mod_index[k];
     const uint16_t e = wave[(static_cast<uint32_t>(f.mod_in[k]) + fb) & 1023];
     // An idle channel's attenuation shifts the whole magnitude out: the sign alone is left.
@@ -656,7 +651,6 @@ VOXAR_LANES void modulator(Channels& ch, const FrameLanes& f, const int16_t* out
 }
 
 // The same for the channels in `lanes`, one after another.
-template <bool rhythm>
 VOXAR_LANES void modulators_of(Channels& ch, const FrameLanes& f, const int16_t* output,
                                uint32_t lanes, bool first) {
     for (uint32_t todo = lanes; todo != 0; todo &= todo - 1) {
@@ -666,7 +660,7 @@ VOXAR_LANES void modulators_of(Channels& ch, const FrameLanes& f, const int16_t*
         const uint16_t e = ch.mod_wave[k][(static_cast<uint32_t>(f.mod_in[k]) + fb) & 1023];
         const int32_t v = output[(e & 0x3fffu) + (static_cast<uint32_t>(f.mod_att[k]) << 3)];
         ch.mod_entry[k] = e;
-        if (!rhythm || k < 7) {  // the hi-hat and tom keep no history
+        if (k < 7) {  // the hi-hat and tom keep no history
             ch.prev[k] = ch.last[k];
             ch.last[k] = v;
         }
@@ -685,19 +679,19 @@ VOXAR_LANES FrameLanes frame_lanes(const Stretch& st,
 // The modulators of channels K (lanes known when compiled) through frames 1 to n-1, their
 // chains' values held in locals (the history in registers; the shifts or multipliers and the
 // tables, which do not change, may wait in memory).
-template <bool kShift, size_t... K, size_t... J>
+template <size_t... K, size_t... J>
 VOXAR_LANES void group_frames(Channels& ch, const Stretch& st,
                               std::array<H, kLongestLanesStretch + 1>& outputs,
                               const int16_t* output, size_t n, std::index_sequence<K...>,
                               std::index_sequence<J...>) {
     constexpr size_t kCount = sizeof...(K);
     std::array<int32_t, kCount> last = {ch.last[K]...}, prev = {ch.prev[K]...};
-    const std::array<int32_t, kCount> shift = {(kShift ? ch.fb_shift[K] : ch.fb_mult[K])...};
+    const std::array<int32_t, kCount> shift = {ch.fb_shift[K]...};
     const std::array<const uint16_t*, kCount> wave = {ch.mod_index[K]...};
     // Channel k's output in frame i from the history's two values, in either order.
     const auto one = [&](size_t i, size_t j, size_t k, int32_t a, int32_t b) VOXAR_LANES_LAMBDA {
         const int32_t sum = a + b;
-        const auto fb = static_cast<uint32_t>(kShift ? sum >> shift[j] : (sum * shift[j]) >> 16);
+        const auto fb = static_cast<uint32_t>(sum >> shift[j]);
         const uint32_t e = wave[j][(static_cast<uint32_t>(st.mod_in[i][k]) + fb) & 1023];
         const int32_t v = output[e + (static_cast<uint32_t>(st.mod_att[i][k]) << 3)];
         store_lane(values(outputs[i])[k], v);
@@ -719,16 +713,15 @@ VOXAR_LANES void group_frames(Channels& ch, const Stretch& st,
 // The modulators of channels K through the frames of a stretch (frame 0 has none of slots 0-4,
 // frame n only them), a few channels at a time: their chains' values stay in registers through
 // the frames, where nine at once would not fit.
-template <bool kShift, size_t... K>
+template <size_t... K>
 VOXAR_LANES void modulator_group(Channels& ch, const Stretch& st,
                                  std::array<H, kLongestLanesStretch + 1>& outputs,
                                  const int16_t* output, size_t n, std::index_sequence<K...> lanes) {
     const FrameLanes first = frame_lanes(st, outputs, 0);
-    ((K >= 3 ? modulator<K, kShift, true, false>(ch, first, output) : void()), ...);
-    group_frames<kShift>(ch, st, outputs, output, n, lanes,
-                         std::make_index_sequence<sizeof...(K)>{});
+    ((K >= 3 ? modulator<K, true, false>(ch, first, output) : void()), ...);
+    group_frames(ch, st, outputs, output, n, lanes, std::make_index_sequence<sizeof...(K)>{});
     const FrameLanes last = frame_lanes(st, outputs, n);
-    ((K < 3 ? modulator<K, kShift, false, true>(ch, last, output) : void()), ...);
+    ((K < 3 ? modulator<K, false, true>(ch, last, output) : void()), ...);
 }
 
 // The modulators of the K channels in `list` through frames 1 to n-1 (every channel runs
@@ -781,12 +774,11 @@ VOXAR_LANES void modulator_list(Channels& ch, const Stretch& st,
 // other (two and two, three and two, three and three), through all the frames each, so that
 // each list's chains stay in registers: a modulator's chain reads only its own channel's
 // history.
-template <bool rhythm>
 VOXAR_LANES void chained_modulators(Channels& ch, const Stretch& st,
                                     std::array<H, kLongestLanesStretch + 1>& outputs,
                                     const int16_t* output, size_t n, uint32_t chained) {
     // Frame 0 has none of slots 0-4 (their frame 0 ran in the last stretch), frame n only them.
-    modulators_of<rhythm>(ch, frame_lanes(st, outputs, 0), output, chained & 0x1f8u, true);
+    modulators_of(ch, frame_lanes(st, outputs, 0), output, chained & 0x1f8u, true);
     std::array<size_t, kUsed> list{};
     size_t count = 0;
     for (uint32_t todo = chained; todo != 0; todo &= todo - 1)
@@ -802,22 +794,18 @@ VOXAR_LANES void chained_modulators(Channels& ch, const Stretch& st,
             modulator_list<k()>(ch, st, outputs, output, n, list);
         }
     });
-    modulators_of<rhythm>(ch, frame_lanes(st, outputs, n), output, chained & 0x7u, false);
+    modulators_of(ch, frame_lanes(st, outputs, n), output, chained & 0x7u, false);
 }
 
-// All nine modulators, or in rhythm mode the seven that read feedback (free_modulators runs
-// the hi-hat and tom).
-template <bool rhythm, bool kShift>
+// The seven modulators that read feedback, all of them with some (free_modulators runs the
+// hi-hat and tom).
 VOXAR_LANES void modulator_groups(Channels& ch, const Stretch& st,
                                   std::array<H, kLongestLanesStretch + 1>& outputs,
                                   const int16_t* output, size_t n) {
-    // Five and four: in groups of three the chains' latency shows (fewer instructions, more
-    // time), all nine spill their values.
-    modulator_group<kShift>(ch, st, outputs, output, n, std::index_sequence<0, 1, 2, 3, 4>{});
-    if constexpr (rhythm)
-        modulator_group<kShift>(ch, st, outputs, output, n, std::index_sequence<5, 6>{});
-    else
-        modulator_group<kShift>(ch, st, outputs, output, n, std::index_sequence<5, 6, 7, 8>{});
+    // Five and two: in groups of three the chains' latency shows (fewer instructions, more
+    // time), all seven at once spill their values.
+    modulator_group(ch, st, outputs, output, n, std::index_sequence<0, 1, 2, 3, 4>{});
+    modulator_group(ch, st, outputs, output, n, std::index_sequence<5, 6>{});
 }
 
 // The modulators in `list` that read no feedback through the middle frames 1 to n-1: each
@@ -849,7 +837,6 @@ VOXAR_LANES void free_modulator_list(const Channels& ch, const Stretch& st,
 // The modulators of `lanes` that read no feedback, through the whole stretch (channels 0-2
 // frames 1..n, the others 0..n-1); their history is then the last two outputs (none for the
 // hi-hat and tom of rhythm mode), and channels 0-2 leave their last table entries for the pipe.
-template <bool rhythm>
 VOXAR_LANES void free_modulators(Channels& ch, const Stretch& st,
                                  std::array<H, kLongestLanesStretch + 1>& outputs,
                                  const int16_t* output, size_t n, uint32_t lanes) {
@@ -876,7 +863,7 @@ VOXAR_LANES void free_modulators(Channels& ch, const Stretch& st,
         free_modulator_list<k()>(ch, st, outputs, output, n, list);
     });
     edge(n, lanes & 0x7u);
-    for (uint32_t todo = rhythm ? lanes & 0x7fu : lanes; todo != 0; todo &= todo - 1) {
+    for (uint32_t todo = lanes & 0x7fu; todo != 0; todo &= todo - 1) {
         const auto k = static_cast<size_t>(std::countr_zero(todo));
         const size_t last = k < 3 ? n : n - 1;  // the last frame the channel ran
         ch.prev[k] = last > (k < 3 ? 1u : 0u) ? values(outputs[last - 1])[k] : ch.last[k];
@@ -1079,7 +1066,6 @@ VOXAR_LANES void playing_carriers_of(size_t count, const Stretch& st,
 
 [[gnu::target("avx2,bmi2")]] void lanes(Opl2State& s, const SteadyPlan& p, const Tables& tab,
                                         const Frames& f, size_t n, int32_t* sums, PipeBits& pipe) {
-    const bool rhythm = p.rhythm;
     Side m, c;
     load_side(m, s, p, f, 0);
     load_side(c, s, p, f, 3);
@@ -1088,13 +1074,13 @@ VOXAR_LANES void playing_carriers_of(size_t count, const Stretch& st,
     Channels ch;
     ch.wave_index = tab.wave_index.data();
     for (size_t k = 0; k < kUsed; ++k) {
-        const bool drum = rhythm && (k == 7 || k == 8);  // hi-hat and tom modulators
+        const bool drum = k == 7 || k == 8;  // hi-hat and tom modulators
         const uint32_t level = drum ? 0 : p.feedback[k];
         const uint32_t first = drum ? 0 : k == 3 ? s.fb_pipe[1] : k == 4 ? s.fb_pipe[0] : level;
         ch.fb_mult[k] = level ? 1 << (7 + level) : 0;
         ch.first_fb_mult[k] = first ? 1 << (7 + first) : 0;
         ch.fb_shift[k] = static_cast<int32_t>(9 - level);
-        ch.mod_out[k] = (drum || (p.connect[k] && !(rhythm && k == 6))) ? -1 : 0;
+        ch.mod_out[k] = (drum || (p.connect[k] && k != 6)) ? -1 : 0;
         ch.modulation_mask[k] = (p.connect[k] || drum) ? 0 : 1023;
         ch.mod_wave[k] = p.wave[kModulatorSlot[k]];
         ch.car_wave[k] = p.wave[kModulatorSlot[k] + 3];
@@ -1113,7 +1099,7 @@ VOXAR_LANES void playing_carriers_of(size_t count, const Stretch& st,
     // Left out of the frames only where there are a few: one after another, the channels that
     // run cost more than all nine unrolled. Run in full, an idle channel's output is the sign
     // alone all the same (its attenuation shifts the whole magnitude out).
-    const uint32_t later = ch.idle & (rhythm ? 0x3fu : 0x1ffu);
+    const uint32_t later = ch.idle & 0x3fu;  // not the drums
     ch.idle_later = std::popcount(later) >= kFewIdle ? later : 0;
     for (size_t k = 0; k < kUsed; ++k)
         ch.free |= (ch.fb_mult[k] == 0 ? 1u : 0u) << k;
@@ -1153,21 +1139,12 @@ VOXAR_LANES void playing_carriers_of(size_t count, const Stretch& st,
     // Kept for a BDh or 08h write to run slot 4's last cycle again.
     s.slot4_eg_state = static_cast<uint8_t>(state_before_last[1]);
     s.slot4_eg_level = static_cast<uint16_t>(level_before_last[1]);
-    if (rhythm) {  // only the drums read the hi-hat's phase of every frame and the cymbal's
-        phase_pass<7>(m, f, n, mod_active, st.mod_edge.data(), st.mod_in.data(), hh_phase,
-                      mod_edges);
-        phase_pass<8>(c, f, n, car_active, st.car_edge.data(), st.car_in.data(), tc_phase,
-                      car_edges);
-    } else {
-        phase_pass<kNoLatch>(m, f, n, mod_active, st.mod_edge.data(), st.mod_in.data(), hh_phase,
-                             mod_edges);
-        phase_pass<kNoLatch>(c, f, n, car_active, st.car_edge.data(), st.car_in.data(), tc_phase,
-                             car_edges);
-    }
-    // The hi-hat bits are latched at slot cycle 13 of every frame, the cymbal's at 17 in rhythm
-    // mode, both from the phase before its step.
-    uint32_t hh_bits = s.hh_bits, tc_bits = s.tc_bits;
-    if (rhythm) {
+    // The drums read the hi-hat's phase of every frame and the cymbal's.
+    phase_pass<7>(m, f, n, mod_active, st.mod_edge.data(), st.mod_in.data(), hh_phase, mod_edges);
+    phase_pass<8>(c, f, n, car_active, st.car_edge.data(), st.car_in.data(), tc_phase, car_edges);
+    // The hi-hat bits are latched at slot cycle 13 of every frame, the cymbal's at 17, both from
+    // the phase before its step.
+    {
         // Phase bits 9 up: the cymbal's of the frame before (from the latch where it is the last
         // stretch's) and of this one, with the hi-hat's of this one.
         alignas(32) std::array<uint8_t, kNoiseBytes> noise;
@@ -1188,7 +1165,7 @@ VOXAR_LANES void playing_carriers_of(size_t count, const Stretch& st,
             st.car_in[i][7] = static_cast<int16_t>((hh8 << 9) | ((noise16 ^ hh8) << 8));
             st.car_in[i][8] = static_cast<int16_t>((ring << 9) | 0x100);
         };
-        frame(0, ((tc_bits & 1) << 3) | ((tc_bits & 2) << 4));
+        frame(0, ((s.tc_bits & 1u) << 3) | ((s.tc_bits & 2u) << 4));
         // Eight frames at a time in 32-bit lanes, the noise bits of frames i..i+7 picked out of
         // the stream at once (see noise_lanes).
         size_t i = 1;
@@ -1218,18 +1195,14 @@ VOXAR_LANES void playing_carriers_of(size_t count, const Stretch& st,
         }
         for (; i < n; ++i)
             frame(i, tc_phase[i - 1] >> 9);
-        tc_bits = cymbal_bits(tc_phase[n - 1]);
     }
-    // The last latch: outside rhythm mode from the hi-hat's phase input of the last frame, which
-    // holds the phase bits it reads (the drums' inputs replace it only in rhythm mode).
-    hh_bits = rhythm ? hi_hat_bits(hh_phase[n - 1])
-                     : hi_hat_bits(static_cast<uint32_t>(static_cast<uint16_t>(st.mod_in[n - 1][7]))
-                                   << 9);
+    const uint32_t hh_bits = hi_hat_bits(hh_phase[n - 1]);
+    const uint32_t tc_bits = cymbal_bits(tc_phase[n - 1]);
 
     const int16_t* outputs_of = tab.output.data();
     // Modulators frame by frame (their feedback runs from one to the next): with idle channels
-    // left out, the others one after another in each frame; else in two groups through all
-    // frames. The lanes a frame does not run stay 0.
+    // left out, the others in lists through all frames; else in two groups. The lanes a frame
+    // does not run stay 0.
     // Written by the passes below lane by lane for the frames each channel runs; the lanes
     // they leave (the padding, the idle channels left out, and the channels that do not run
     // in the first frame or the last) are read only through masks of 0 (mod_out,
@@ -1238,33 +1211,20 @@ VOXAR_LANES void playing_carriers_of(size_t count, const Stretch& st,
     outputs[0] = outputs[n] = H{};
     const uint32_t free = ch.free & ~ch.idle_later;
     const uint32_t chained = 0x1ffu & ~ch.idle_later & ~free;
-    if (std::popcount(chained) > 6) {
-        // All nine at once (the drums of rhythm mode left to free_modulators), the feedback by
-        // a shift where every one of them reads some.
-        if (rhythm) {  // channels 0-6 then, all with feedback
-            modulator_groups<true, true>(ch, st, outputs, outputs_of, n);
-            free_modulators<true>(ch, st, outputs, outputs_of, n, free);
-        } else if (free == 0) {
-            modulator_groups<false, true>(ch, st, outputs, outputs_of, n);
-        } else {
-            modulator_groups<false, false>(ch, st, outputs, outputs_of, n);
-        }
-    } else if (rhythm) {
-        chained_modulators<true>(ch, st, outputs, outputs_of, n, chained);
-        free_modulators<true>(ch, st, outputs, outputs_of, n, free);
-    } else {
-        chained_modulators<false>(ch, st, outputs, outputs_of, n, chained);
-        free_modulators<false>(ch, st, outputs, outputs_of, n, free);
-    }
-    // What the modulators add to each frame's sum (additive channels; in rhythm mode the hi-hat
-    // and tom count twice, the bass drum's modulator not at all) and each carrier's modulation.
+    if (std::popcount(chained) > 6)  // channels 0-6, all with feedback
+        modulator_groups(ch, st, outputs, outputs_of, n);
+    else
+        chained_modulators(ch, st, outputs, outputs_of, n, chained);
+    free_modulators(ch, st, outputs, outputs_of, n, free);
+    // What the modulators add to each frame's sum (additive channels; the hi-hat and tom count
+    // twice, the bass drum's modulator not at all) and each carrier's modulation.
     H mod_out{}, modulation_mask{};
     for (size_t k = 0; k < kUsed; ++k) {
         // An idle channel's modulator is muted in every frame: it adds nothing.
         mod_out[k] = static_cast<int16_t>((ch.idle >> k) & 1 ? 0 : ch.mod_out[k]);
         modulation_mask[k] = static_cast<int16_t>(ch.modulation_mask[k]);
     }
-    const H drum_weight = rhythm ? ((lane == 7) | (lane == 8)) : H{};
+    const H drum_weight = (lane == 7) | (lane == 8);
     std::array<H, kLongestLanesStretch + 1> modulation;
     // What each frame's lanes add to its sum: the modulators', then the carriers'.
     std::array<H, kLongestLanesStretch + 1> totals;
@@ -1290,7 +1250,7 @@ VOXAR_LANES void playing_carriers_of(size_t count, const Stretch& st,
     // Carriers: frames 0..n-1 (channel 2's from frame 0, channels 0 and 1 from frame 1; slots
     // 15-17 count in the next frame's sum). Frames are independent here.
     const H now_lanes = lane < 6;
-    const H car_weight = rhythm ? (lane >= 6) : H{};
+    const H car_weight = lane >= 6;  // the drums' carriers count twice
     std::array<uint16_t, kUsed> car_entry{};
     std::array<H, kLongestLanesStretch> car_values;
     // Frame 0 leaves out carriers 3 and 4 (their frame 0 ran in the last stretch), every frame
