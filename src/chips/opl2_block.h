@@ -15,8 +15,9 @@ namespace voxar::chips::opl2 {
 // The longest stretch one call runs: the per-sample inputs are gathered for it on the stack.
 constexpr size_t kLongestBlock = Opl2::kLongestBlock;
 // The longest stretch the lanes run at once (rhythm mode): their per-frame vectors, 32 bytes a
-// frame each, stay in the first-level cache. A longer block runs as stretches of this length.
-constexpr size_t kLongestLanesStretch = 128;
+// frame each (about 100 KB at this length), stay well inside the second-level cache; 128 took
+// more time, 512 no less. A longer block runs as stretches of this length.
+constexpr size_t kLongestLanesStretch = 256;
 
 // What the slots read of their sample frame, for frames 0..n of a stretch.
 struct Frames {

@@ -355,9 +355,10 @@ VOXAR_LANES uint64_t moving_keys(const Side& x) {
 }
 
 // The frames 1..n in which the tremolo differs from the frame before, in order, then n + 1
-// (it moves every 64 samples at most: three turns in a stretch at most).
+// (it moves every 64 samples at most).
 struct TremoloTurns {
-    std::array<size_t, 4> at;
+    static constexpr size_t kMost = kLongestLanesStretch / 64 + 1;
+    std::array<size_t, kMost + 1> at;
     // The first turn after frame i.
     size_t after(size_t i) const {
         size_t t = 0;
@@ -372,7 +373,7 @@ VOXAR_LANES TremoloTurns tremolo_turns(const Frames& f, size_t n) {
     turns.at.fill(n + 1);
     size_t count = 0;
     const auto note = [&](uint32_t bits, size_t from) {
-        for (; bits != 0 && count < 3; bits &= bits - 1)
+        for (; bits != 0 && count < TremoloTurns::kMost; bits &= bits - 1)
             turns.at[count++] = from + static_cast<size_t>(std::countr_zero(bits)) / 2;
     };
     size_t i = 1;
@@ -467,7 +468,7 @@ VOXAR_LANES void phase_frame(Side& x, const H& active, const Frames& f, size_t i
 }
 
 // Frame i of phase_pass where every lane runs and none restarts. The phases are not wrapped to
-// 19 bits here (a stretch adds at most 2^27 to them, and the phase input and the drums' bits
+// 19 bits here (a stretch adds at most 2^29 to them, and the phase input and the drums' bits
 // read bits 18 down): phase_pass wraps them after those frames.
 template <size_t kLatchLane>
 VOXAR_LANES void plain_phase(Side& x, const D& inc_lo, const D& inc_hi, size_t i, H* in,

@@ -366,7 +366,10 @@ TEST(Opl2Paths, SilentStretchesMatchSlotCycles) {
 // position's step, the tremolo's step.
 TEST(Opl2Paths, BlocksMatchSingleSteadySamples) {
     if (!opl2::steady_blocks_available()) GTEST_SKIP() << "no lane path on this CPU";
-    constexpr size_t kLengths[] = {1, 2, 3, 5, 17, 63, 64, 65, 127, 128};
+    // Up to the lanes' longest stretch and past it (a block of two stretches), a 70 Hz tick
+    // and the longest block.
+    constexpr size_t kLengths[] = {1,   2,   3,   5,   17,  63,  64,  65,
+                                   127, 128, 255, 256, 257, 511, 706, opl2::kLongestBlock};
     for (const bool rhythm : {false, true}) {
         Opl2 chip;
         chip.write(0x01, 0x20);
