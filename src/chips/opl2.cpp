@@ -898,6 +898,9 @@ void Opl2::BurstClock::note_write(uint64_t since_last_write) {
     // One a few samples after the last belongs to its burst.
     if (since_last_write < kShortestBlock) {
         span += since_last_write;
+        const uint64_t gap = std::max<uint64_t>(since_last_write, 1);
+        widest_gap = gap_seen ? std::max(widest_gap, gap) : gap;
+        gap_seen = true;
         return;
     }
     // A burst begins: how far from where it was due.
@@ -912,13 +915,16 @@ void Opl2::BurstClock::note_write(uint64_t since_last_write) {
 
 // How many samples to run ahead of short calls, `since_last_write` after the last write: 0 for
 // single samples. Just after a write, single samples (another of its burst may follow); once
-// it has been quiet, blocks to a margin short of where the next burst is due (a write inside a
-// block run ahead costs the part handed out again), shorter blocks within the margin either
-// side of that point, then blocks as long as the time past it, so that a stretch longer than
-// expected costs at most twice what it would. The margin is as wide as the last two bursts
-// missed their points by: none for a steady tick, whose blocks end where its bursts begin.
+// it has been quiet for as long as the widest gap seen between the writes of a burst (for as
+// long as a burst's gaps can be before one is seen), blocks to a margin short of where the next
+// burst is due (a write inside a block run ahead costs the part handed out again), shorter blocks
+// within the margin either side of that point, then blocks as long as the time past it, so that a
+// stretch longer than expected costs at most twice what it would. The margin is as wide as the last
+// two bursts missed their points by: none for a steady tick, whose blocks end where its bursts
+// begin.
 uint64_t Opl2::BurstClock::run_ahead_length(uint64_t since_last_write) const {
-    if (since_last_write < kShortestBlock) return 0;
+    // Until a gap is seen, as long as one can be.
+    if (since_last_write < (gap_seen ? widest_gap : kShortestBlock)) return 0;
     const uint64_t in_tick = span + since_last_write;
     const uint64_t due = tick_before != 0 ? tick_before : tick;
     const uint64_t margin = std::min(std::max(miss, miss_before), kWidestMargin);

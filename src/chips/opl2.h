@@ -200,6 +200,10 @@ class Opl2 {
         uint64_t tick = 0;  // from the first write of the burst before it to that of the last
         uint64_t tick_before = 0;            // the same a burst earlier
         uint64_t miss = 0, miss_before = 0;  // how far the last two bursts began from where due
+        // The widest gap seen between two writes of a burst (1 at least): a burst is over once
+        // it has been quiet for that long.
+        uint64_t widest_gap = 0;
+        bool gap_seen = false;
         void note_write(uint64_t since_last_write);
         uint64_t run_ahead_length(uint64_t since_last_write) const;
     };
