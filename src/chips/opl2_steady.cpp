@@ -126,14 +126,15 @@ void refresh_steady_plan(SteadyPlan& p, const Opl2State& s, const Tables& tab, u
     for (; channels != 0; channels &= channels - 1)
         plan_channel(p, s, std::countr_zero(channels));
     plan_together(p);
-    // The phase steps of the positions already filled in, for the slots that changed.
-    for (uint32_t rows = p.increment_ready; rows != 0; rows &= rows - 1) {
-        const int vib_pos = std::countr_zero(rows);
+    // The phase steps: those of the position the next sample begins with made again for the
+    // slots that changed, if it is filled in; the others filled in again as they come up.
+    const int vib_pos = s.vib_pos;
+    p.increment_ready &= 1u << vib_pos;
+    if (p.increment_ready != 0)
         for (uint32_t todo = slots; todo != 0; todo &= todo - 1) {
             const int j = std::countr_zero(todo);
             p.increment[vib_pos][j] = slot_increment(s, j, vib_pos);
         }
-    }
 }
 
 namespace {
