@@ -552,10 +552,10 @@ bool steady_from_here(Opl2State& s, const Tables& tab, SteadyPlan& plan, bool& p
 // cycle c: channels 2-4 after both their slots ran (2 and 5, 6 and 9, 7 and 10) and after the
 // feedback levels of their modulators were read (two cycles before the slot before each
 // modulator: 17, 3 and 4), channels 5-8 before anything reads them but channel 5's feedback
-// level, read in cycle 5 itself. Channels 0 and 1 hand over between their modulator and their
-// carrier (cycles 0 and 1, before 3 and 4).
-constexpr uint16_t kChannelsTakenAfter = 0x01c, kChannelsTakenBefore = 0x1e0,
-                   kChannelsTakenBetween = 0x003;
+// level, read in cycle 5 itself for slot 8. Channels 0 and 1 hand over between their modulator
+// and their carrier (cycles 0 and 1, before 3 and 4). The sample runs with channels 5-8 taken
+// first and 0 and 1 between (the others after it).
+constexpr uint16_t kChannelsTakenBefore = 0x1e0, kChannelsTakenBetween = 0x003;
 
 // The two slots of a channel as bits.
 uint32_t slots_of_channel(int ch) {
@@ -583,12 +583,9 @@ void update_plan(SteadyPlan& plan, bool& plan_live, const Opl2State& s, const Ta
 }
 
 // Whether the sample from the write point, with registers waiting, can run as a steady sample
-// between the hand-overs: everything but the waiting registers as steady() asks, and channel 5's
-// feedback level the same.
+// between the hand-overs: everything but the waiting registers as steady() asks.
 bool steady_between_hand_overs(const Opl2State& s) {
-    return (!(s.channel_dirty & (1u << 5)) ||
-            ((s.regC0_written[5] ^ s.regC0_live[5]) & 0x0e) == 0) &&
-           (s.test & 0xdf) == 0 && !s.csm_keyon && (s.noise & 0x7fffff) != 0 && timers_idle(s);
+    return (s.test & 0xdf) == 0 && !s.csm_keyon && (s.noise & 0x7fffff) != 0 && timers_idle(s);
 }
 
 // Slots 3 and 4 (the carriers of channels 0 and 1) as they begin a sample from the write point.
@@ -640,11 +637,13 @@ void rerun_carrier(Opl2State& s, const Tables& tab, const CarriersBefore& before
 }
 
 // The sample from the write point as steady_between_hand_overs allows: channels 5-8 take their
-// registers first, the sample runs with the plan for the live registers, then channels 0 and 1
+// registers first (slot 8, channel 5's modulator, with the feedback level cycle 5 read before
+// the hand-over), the sample runs with the plan for the live registers, then channels 0 and 1
 // take theirs and their carriers run again with them (rerun_carrier), and every slot and
 // channels 2-4 take theirs (slot 4 noted as its cycle does). Returns the sum latched on the way.
 int32_t run_steady_hand_over(Opl2State& s, const Tables& tab, SteadyPlan& plan, bool& plan_valid,
                              bool& plan_live) {
+    const auto feedback5 = static_cast<uint8_t>((s.regC0_live[5] >> 1) & 7);
     uint32_t taken = 0;
     for (uint32_t todo = s.channel_dirty & kChannelsTakenBefore; todo != 0; todo &= todo - 1) {
         const int ch = std::countr_zero(todo);
@@ -658,7 +657,9 @@ int32_t run_steady_hand_over(Opl2State& s, const Tables& tab, SteadyPlan& plan, 
                                    {s.eg_level[3], s.eg_level[4]},
                                    {s.phase[3], s.phase[4]},
                                    {(s.regC0_live[0] & 1) != 0, (s.regC0_live[1] & 1) != 0}};
+    const uint8_t feedback5_taken = std::exchange(plan.feedback[5], feedback5);
     const int32_t latched = run_steady_sample(s, plan, tab);
+    plan.feedback[5] = feedback5_taken;
     taken = 0;
     if (between & 1) {
         take_channel_registers(s, 0);

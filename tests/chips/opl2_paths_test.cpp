@@ -655,11 +655,13 @@ TEST(Opl2Paths, FewPlayingChannelsMatchSlotCycles) {
 // modulator's not), a key-off, an F-number and block (the key scaling of level and rate, the
 // vibrato of the carrier), the connection (the modulator's output still takes the old path) and
 // the feedback level; on a chip still playing and on one released to the bottom, where the
-// sample runs as an idle one. Against the slot cycles after every call.
-TEST(Opl2Paths, ChannelZeroAndOneHandOversMatchSlotCycles) {
-    enum class Write { KeyOn, KeyOff, Pitch, ConnectionAndFeedback };
+// sample runs as an idle one. Channel 5 takes its registers before its slots run but after
+// cycle 5 read its feedback level for slot 8: a new level there too. Against the slot cycles
+// after every call.
+TEST(Opl2Paths, HandOversInsideTheSampleMatchSlotCycles) {
+    enum class Write { KeyOn, KeyOff, Pitch, ConnectionAndFeedback, ChannelFiveFeedback };
     constexpr Write kWrites[] = {Write::KeyOn, Write::KeyOff, Write::Pitch,
-                                 Write::ConnectionAndFeedback};
+                                 Write::ConnectionAndFeedback, Write::ChannelFiveFeedback};
     for (const bool from_silence : {false, true}) {
         TwoChips chips;
         std::mt19937 rng(from_silence ? 3579 : 545);
@@ -684,6 +686,12 @@ TEST(Opl2Paths, ChannelZeroAndOneHandOversMatchSlotCycles) {
             if (round % 10 == 0) {
                 for (uint8_t ch = 0; ch < 9; ++ch)
                     instrument(ch, from_silence);
+                // Channel 5's modulator loud and held, so that its feedback level shows.
+                const uint8_t mod5 = kChannelOffsets[5][0];
+                chips.both(static_cast<uint8_t>(0x20 + mod5), static_cast<uint8_t>(rng() | 0x20));
+                chips.both(static_cast<uint8_t>(0x40 + mod5), 0);
+                chips.both(static_cast<uint8_t>(0x80 + mod5),
+                           static_cast<uint8_t>(from_silence ? 0x0f : rng() & 0x0f));
                 chips.both(0xbd, static_cast<uint8_t>(rng() & 0xc0));
                 ASSERT_NO_FATAL_FAILURE(chips.compare(1 + rng() % 700, where + ", set up"));
             }
@@ -716,6 +724,9 @@ TEST(Opl2Paths, ChannelZeroAndOneHandOversMatchSlotCycles) {
                         break;
                     case Write::ConnectionAndFeedback:
                         chips.both(static_cast<uint8_t>(0xc0 + ch), static_cast<uint8_t>(rng()));
+                        break;
+                    case Write::ChannelFiveFeedback:
+                        chips.both(0xc5, static_cast<uint8_t>(rng()));
                         break;
                 }
                 if (rng() % 8 == 0) chips.both(0xbd, static_cast<uint8_t>(rng() & 0xc0));
