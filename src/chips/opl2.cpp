@@ -310,11 +310,14 @@ void take_slot_registers(Opl2State& s, int i) {
 }
 
 void take_channel_registers(Opl2State& s, int ch) {
+    // The slots' parameters read the F-number and block alone: a key or C0h write leaves them.
+    const bool pitch_changed = s.regA0_live[ch] != s.regA0_written[ch] ||
+                               ((s.regB0_live[ch] ^ s.regB0_written[ch]) & 0x1f) != 0;
     s.regA0_live[ch] = s.regA0_written[ch];
     s.regB0_live[ch] = s.regB0_written[ch];
     s.regC0_live[ch] = s.regC0_written[ch];
     s.channel_dirty = static_cast<uint16_t>(s.channel_dirty & ~(1u << ch));
-    update_channel_params(s, ch);
+    if (pitch_changed) update_channel_params(s, ch);
 }
 
 // Register data written for slot i and channel i becomes live at the end of their cycle.
