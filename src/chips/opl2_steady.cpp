@@ -295,9 +295,11 @@ inline uint32_t steady_modulator(Opl2State& s, const SteadyPlan& p, const Tables
         // Slots 6 and 7 read their feedback level in slot cycles 3 and 4, before this run.
         const uint32_t fb = m == 6 ? s.fb_pipe[1] : m == 7 ? s.fb_pipe[0] : p.feedback[ch];
         if (fb) {
-            // The history holds 13-bit values: their sign bit moved to bit 31 and back.
-            const int32_t sum = (static_cast<int32_t>(uint32_t{s.fb_last[ch]} << 19) >> 19) +
-                                (static_cast<int32_t>(uint32_t{s.fb_prev[ch]} << 19) >> 19);
+            // The history holds 13-bit values: each sign-extended as (v ^ 2^12) - 2^12, the two
+            // offsets taken off together.
+            const int32_t sum =
+                static_cast<int32_t>((s.fb_last[ch] ^ 0x1000u) + (s.fb_prev[ch] ^ 0x1000u)) -
+                0x2000;
             mod = static_cast<uint32_t>(sum >> (9 - fb)) & 1023;
         }
     }
@@ -310,7 +312,7 @@ inline uint32_t steady_modulator(Opl2State& s, const SteadyPlan& p, const Tables
         s.fb_prev[ch] = s.fb_last[ch];
         s.fb_last[ch] = static_cast<uint16_t>(value & 0x1fff);
     }
-    if (!((e.silent >> m) & 1) && (connect || drum) && !(rhythm && m == 12))
+    if ((connect || drum) && !(rhythm && m == 12) && !((e.silent >> m) & 1))
         steady_output<m>(sums, rhythm, value);
     return (connect || drum) ? 0 : static_cast<uint32_t>(value) & 1023;
 }
