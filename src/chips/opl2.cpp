@@ -609,9 +609,9 @@ struct CarriersBefore {
 // sign in the pipe and slot 4's log-sine stand.
 template <int j>
 void rerun_carrier(Opl2State& s, const Tables& tab, const CarriersBefore& before) {
-    constexpr int ch = j - 3, k = j - 3;
-    s.eg_state[j] = before.eg_state[k];
-    s.eg_level[j] = before.eg_level[k];
+    constexpr int ch = j - 3;  // also its place in `before`
+    s.eg_state[j] = before.eg_state[ch];
+    s.eg_level[j] = before.eg_level[ch];
     const uint8_t* steps = tab.eg_steps[s.eg_subcnt][s.eg_shift][s.eg_timer_low].data();
     const auto tremolo = static_cast<uint16_t>(s.trem_out >> ((s.regBD & 0x80) ? 2 : 4));
     const EnvelopeStep eg = envelope_step<j>(s, s.regB0_live[ch] & 0x20, steps, tremolo);
@@ -620,7 +620,7 @@ void rerun_carrier(Opl2State& s, const Tables& tab, const CarriersBefore& before
                                    ? vibrato_increment(s.vib_pos, channel_fnum(s, ch),
                                                        channel_block(s, ch), r20, s.regBD & 0x40)
                                    : s.params[j].increment;
-    const uint32_t old_phase = before.phase[k];
+    const uint32_t old_phase = before.phase[ch];
     s.phase[j] = ((eg.key_on_edge ? 0 : old_phase) + increment) & 0x7ffff;
     constexpr uint8_t bit = j == 3 ? 2 : 1;  // slot 3 two cycles back in the pipe, slot 4 one
     s.eg_mute_pipe = static_cast<uint8_t>((s.eg_mute_pipe & ~bit) | (eg.silent ? bit : 0));
@@ -630,7 +630,7 @@ void rerun_carrier(Opl2State& s, const Tables& tab, const CarriersBefore& before
         s.eg_out = eg.attenuation;
     } else {
         // Its modulator's output of the sample (the history's last) unless additive.
-        const uint32_t mod = before.connect[k] ? 0 : s.fb_last[ch] & 1023;
+        const uint32_t mod = before.connect[ch] ? 0 : s.fb_last[ch] & 1023;
         const uint32_t ph = ((old_phase >> 9) + mod) & 1023;
         uint32_t att = log_sine_stage(tab, ph) + (static_cast<uint32_t>(eg.attenuation) << 3);
         if (att & 4096) att = 4095;
