@@ -651,13 +651,13 @@ TEST(Opl2Paths, FewPlayingChannelsMatchSlotCycles) {
 // the sample that hands such a write over runs as a steady sample with the registers they had,
 // and then their carriers again with the new ones. What that can get wrong, each written in
 // bursts a sample or two apart (with the channel's own slot registers at times, and a BDh write
-// right after at times): a key-on from release (the carrier's phase restarts in that sample, its
-// modulator's not), a key-off, an F-number and block (the key scaling of level and rate, the
-// vibrato of the carrier), the connection (the modulator's output still takes the old path) and
-// the feedback level; on a chip still playing and on one released to the bottom, where the
-// sample runs as an idle one. Channel 5 takes its registers before its slots run but after
-// cycle 5 read its feedback level for slot 8: a new level there too. Against the slot cycles
-// after every call.
+// with it or a sample after at times): a key-on from release (the carrier's phase restarts in
+// that sample, its modulator's not), a key-off, an F-number and block (the key scaling of level
+// and rate, the vibrato of the carrier), the connection (the modulator's output still takes the
+// old path) and the feedback level; on a chip still playing and on one released to the bottom,
+// where the sample runs as an idle one. Channel 5 takes its registers before its slots run but
+// after cycle 5 read its feedback level for slot 8: a new level there too. Against the slot
+// cycles after every call.
 TEST(Opl2Paths, HandOversInsideTheSampleMatchSlotCycles) {
     enum class Write { KeyOn, KeyOff, Pitch, ConnectionAndFeedback, ChannelFiveFeedback };
     constexpr Write kWrites[] = {Write::KeyOn, Write::KeyOff, Write::Pitch,
@@ -730,7 +730,11 @@ TEST(Opl2Paths, HandOversInsideTheSampleMatchSlotCycles) {
                         break;
                 }
                 if (rng() % 8 == 0) chips.both(0xbd, static_cast<uint8_t>(rng() & 0xc0));
-                ASSERT_NO_FATAL_FAILURE(chips.compare(1 + rng() % 3, where));
+                // One sample, then at times new depths, which run slot 4's cycle of that
+                // sample again with the registers channel 1 took in it.
+                ASSERT_NO_FATAL_FAILURE(chips.compare(1, where));
+                if (rng() % 4 == 0) chips.both(0xbd, static_cast<uint8_t>(rng() & 0xc0));
+                ASSERT_NO_FATAL_FAILURE(chips.compare(1 + rng() % 2, where));
             }
             ASSERT_NO_FATAL_FAILURE(chips.compare(1 + rng() % 200, where + ", after"));
         }
