@@ -8,6 +8,7 @@
 #include "chips/opl2_block.h"
 #include "chips/opl2_common.h"
 #include "chips/opl2_dac.h"
+#include "chips/opl2_operator.h"
 #include "chips/opl2_steady.h"
 
 namespace voxar::chips {
@@ -295,11 +296,14 @@ void take_slot_registers(Opl2State& s, int i) {
 }
 
 void take_channel_registers(Opl2State& s, int ch) {
+    // The slots' parameters read the F-number and block alone: a key or C0h write leaves them.
+    const bool pitch_changed = s.regA0_live[ch] != s.regA0_written[ch] ||
+                               ((s.regB0_live[ch] ^ s.regB0_written[ch]) & 0x1f) != 0;
     s.regA0_live[ch] = s.regA0_written[ch];
     s.regB0_live[ch] = s.regB0_written[ch];
     s.regC0_live[ch] = s.regC0_written[ch];
     s.channel_dirty = static_cast<uint16_t>(s.channel_dirty & ~(1u << ch));
-    update_channel_params(s, ch);
+    if (pitch_changed) update_channel_params(s, ch);
 }
 
 // Register data written for slot i and channel i becomes live at the end of their cycle.
@@ -537,9 +541,10 @@ bool steady_from_here(Opl2State& s, const Tables& tab, SteadyPlan& plan, bool& p
 // cycle c: channels 2-4 after both their slots ran (2 and 5, 6 and 9, 7 and 10) and after the
 // feedback levels of their modulators were read (two cycles before the slot before each
 // modulator: 17, 3 and 4), channels 5-8 before anything reads them but channel 5's feedback
-// level, read in cycle 5 itself. Channels 0 and 1 hand over between their modulator and their
-// carrier.
-constexpr uint16_t kChannelsTakenAfter = 0x01c, kChannelsTakenBefore = 0x1e0;
+// level, read in cycle 5 itself for slot 8. Channels 0 and 1 hand over between their modulator
+// and their carrier (cycles 0 and 1, before 3 and 4). The sample runs with channels 5-8 taken
+// first and 0 and 1 between (the others after it).
+constexpr uint16_t kChannelsTakenBefore = 0x1e0, kChannelsTakenBetween = 0x003;
 
 // The two slots of a channel as bits.
 uint32_t slots_of_channel(int ch) {
@@ -567,20 +572,67 @@ void update_plan(SteadyPlan& plan, bool& plan_live, const Opl2State& s, const Ta
 }
 
 // Whether the sample from the write point, with registers waiting, can run as a steady sample
-// between the hand-overs: everything but the waiting registers as steady() asks, none of
-// channels 0 and 1 waiting, and channel 5's feedback level the same.
+// between the hand-overs: everything but the waiting registers as steady() asks.
 bool steady_between_hand_overs(const Opl2State& s) {
-    return (s.channel_dirty & ~(kChannelsTakenAfter | kChannelsTakenBefore)) == 0 &&
-           (!(s.channel_dirty & (1u << 5)) ||
-            ((s.regC0_written[5] ^ s.regC0_live[5]) & 0x0e) == 0) &&
-           (s.test & 0xdf) == 0 && !s.csm_keyon && (s.noise & 0x7fffff) != 0 && timers_idle(s);
+    return (s.test & 0xdf) == 0 && !s.csm_keyon && (s.noise & 0x7fffff) != 0 && timers_idle(s);
+}
+
+// Slots 3 and 4 (the carriers of channels 0 and 1) as they begin a sample from the write point.
+struct CarriersBefore {
+    std::array<uint8_t, 2> eg_state;
+    std::array<uint16_t, 2> eg_level;
+    std::array<uint32_t, 2> phase;
+    std::array<bool, 2> connect;  // the connection their modulators (slots 0 and 1) ran with
+};
+
+// Carrier slot j (3 or 4) of channel j - 3 run again after a steady sample that ran it with the
+// registers its channel had: the channel took its written ones between its modulator's cycle
+// and this one. From the envelope and phase it began with, with the next sample's envelope
+// clock, tremolo and vibrato position (slots 0-4 run after the counters stepped, and the
+// steady sample leaves them so): the envelope step, the phase step and the stages the pipe
+// keeps (slot 3's exponent, slot 4's attenuation, both mute bits and connection bits). The
+// phase input and the waveform are the ones the steady sample used, so the waveform's gate and
+// sign in the pipe and slot 4's log-sine stand.
+template <int j>
+void rerun_carrier(Opl2State& s, const Tables& tab, const CarriersBefore& before) {
+    constexpr int ch = j - 3;  // also its place in `before`
+    s.eg_state[j] = before.eg_state[ch];
+    s.eg_level[j] = before.eg_level[ch];
+    const uint8_t* steps = tab.eg_steps[s.eg_subcnt][s.eg_shift][s.eg_timer_low].data();
+    const auto tremolo = static_cast<uint16_t>(s.trem_out >> ((s.regBD & 0x80) ? 2 : 4));
+    const EnvelopeStep eg = envelope_step<j>(s, s.regB0_live[ch] & 0x20, steps, tremolo);
+    const uint8_t r20 = s.reg20_live[j];
+    const uint32_t increment = (r20 & 0x40)
+                                   ? vibrato_increment(s.vib_pos, channel_fnum(s, ch),
+                                                       channel_block(s, ch), r20, s.regBD & 0x40)
+                                   : s.params[j].increment;
+    const uint32_t old_phase = before.phase[ch];
+    s.phase[j] = ((eg.key_on_edge ? 0 : old_phase) + increment) & 0x7ffff;
+    constexpr uint8_t bit = j == 3 ? 2 : 1;  // slot 3 two cycles back in the pipe, slot 4 one
+    s.eg_mute_pipe = static_cast<uint8_t>((s.eg_mute_pipe & ~bit) | (eg.silent ? bit : 0));
+    s.connect_pipe =
+        static_cast<uint8_t>((s.connect_pipe & ~bit) | ((s.regC0_live[ch] & 1) ? bit : 0));
+    if constexpr (j == 4) {
+        s.eg_out = eg.attenuation;
+    } else {
+        // Its modulator's output of the sample (the history's last) unless additive.
+        const uint32_t mod = before.connect[ch] ? 0 : s.fb_last[ch] & 1023;
+        const uint32_t ph = ((old_phase >> 9) + mod) & 1023;
+        uint32_t att = log_sine_stage(tab, ph) + (static_cast<uint32_t>(eg.attenuation) << 3);
+        if (att & 4096) att = 4095;
+        s.op_exp = tab.exponent[att & 255];
+        s.op_shift = static_cast<uint8_t>((att >> 8) & 15);
+    }
 }
 
 // The sample from the write point as steady_between_hand_overs allows: channels 5-8 take their
-// registers first, the sample runs with the plan for the live registers, then every slot and
+// registers first (slot 8, channel 5's modulator, with the feedback level cycle 5 read before
+// the hand-over), the sample runs with the plan for the live registers, then channels 0 and 1
+// take theirs and their carriers run again with them (rerun_carrier), and every slot and
 // channels 2-4 take theirs (slot 4 noted as its cycle does). Returns the sum latched on the way.
 int32_t run_steady_hand_over(Opl2State& s, const Tables& tab, SteadyPlan& plan, bool& plan_valid,
                              bool& plan_live) {
+    const auto feedback5 = static_cast<uint8_t>((s.regC0_live[5] >> 1) & 7);
     uint32_t taken = 0;
     for (uint32_t todo = s.channel_dirty & kChannelsTakenBefore; todo != 0; todo &= todo - 1) {
         const int ch = std::countr_zero(todo);
@@ -589,9 +641,26 @@ int32_t run_steady_hand_over(Opl2State& s, const Tables& tab, SteadyPlan& plan, 
     }
     update_plan(plan, plan_live, s, tab, taken);
     clear_masked_flags(s);  // as the slot cycles do while the timers are idle
+    const uint16_t between = s.channel_dirty & kChannelsTakenBetween;
+    const CarriersBefore before = {{s.eg_state[3], s.eg_state[4]},
+                                   {s.eg_level[3], s.eg_level[4]},
+                                   {s.phase[3], s.phase[4]},
+                                   {(s.regC0_live[0] & 1) != 0, (s.regC0_live[1] & 1) != 0}};
+    const uint8_t feedback5_taken = std::exchange(plan.feedback[5], feedback5);
     const int32_t latched = run_steady_sample(s, plan, tab);
-    note_slot4_taken(s);
+    plan.feedback[5] = feedback5_taken;
     taken = 0;
+    if (between & 1) {
+        take_channel_registers(s, 0);
+        rerun_carrier<3>(s, tab, before);
+        taken |= slots_of_channel(0);
+    }
+    if (between & 2) {
+        take_channel_registers(s, 1);
+        rerun_carrier<4>(s, tab, before);
+        taken |= slots_of_channel(1);
+    }
+    note_slot4_taken(s);
     for (uint32_t todo = s.slot_dirty; todo != 0; todo &= todo - 1) {
         const int slot = std::countr_zero(todo);
         take_slot_registers(s, slot);

@@ -45,18 +45,24 @@ bool all_slots_idle(const Opl2State& s) {
 
 }  // namespace
 
-// The phase steps of every slot at vibrato position `vib_pos` (vibrato bends the F-number).
+namespace {
+
+// Slot j's phase step at vibrato position `vib_pos` (vibrato bends the F-number).
+uint32_t slot_increment(const Opl2State& s, int j, int vib_pos) {
+    const int ch = kSlotChannel[j];
+    const uint8_t r20 = s.reg20_live[j];
+    if (!(r20 & 0x40)) return s.params[j].increment;
+    const uint32_t fnum = s.regA0_live[ch] | ((s.regB0_live[ch] & 3u) << 8);
+    const uint32_t block = (s.regB0_live[ch] >> 2) & 7;
+    return vibrato_increment(static_cast<uint32_t>(vib_pos), fnum, block, r20, s.regBD & 0x40);
+}
+
+}  // namespace
+
 void fill_increments(SteadyPlan& p, const Opl2State& s, int vib_pos) {
     std::array<uint32_t, kSlots>& row = p.increment[vib_pos];
-    for (int j = 0; j < kSlots; ++j) {
-        const int ch = kSlotChannel[j];
-        const uint8_t r20 = s.reg20_live[j];
-        const uint32_t fnum = s.regA0_live[ch] | ((s.regB0_live[ch] & 3u) << 8);
-        const uint32_t block = (s.regB0_live[ch] >> 2) & 7;
-        row[j] = (r20 & 0x40) ? vibrato_increment(static_cast<uint32_t>(vib_pos), fnum, block, r20,
-                                                  s.regBD & 0x40)
-                              : s.params[j].increment;
-    }
+    for (int j = 0; j < kSlots; ++j)
+        row[j] = slot_increment(s, j, vib_pos);
     p.increment_ready |= 1u << vib_pos;
 }
 
@@ -78,20 +84,22 @@ void plan_slot(SteadyPlan& p, const Opl2State& s, const Tables& tab, int j) {
     p.sustain_lanes[j / 8][j % 8] = sp.sustain;
 }
 
-// What the plan holds of the channels and of all slots together.
-void plan_channels(SteadyPlan& p, const Opl2State& s) {
-    p.any_keyon = false;
-    for (int j = 0; j < kSlots; ++j)
-        p.any_keyon |= p.keyon[j] != 0;
-    for (int ch = 0; ch < kChannels; ++ch) {
-        p.connect[ch] = s.regC0_live[ch] & 1;
-        p.feedback[ch] = (s.regC0_live[ch] >> 1) & 7;
-    }
+// What the plan holds of channel ch.
+void plan_channel(SteadyPlan& p, const Opl2State& s, int ch) {
+    p.connect[ch] = s.regC0_live[ch] & 1;
+    p.feedback[ch] = (s.regC0_live[ch] >> 1) & 7;
+}
+
+// What the plan holds of all slots and channels together.
+void plan_together(SteadyPlan& p) {
+    const Lanes keys = p.keyon_lanes[0] | p.keyon_lanes[1] | p.keyon_lanes[2];
+    uint64_t words[2];
+    std::memcpy(words, &keys, sizeof words);
+    p.any_keyon = (words[0] | words[1]) != 0;
     p.connect_pipe = 0;
     for (const int j : kPipeSlots)
         p.connect_pipe = static_cast<uint8_t>((p.connect_pipe << 1) | p.connect[kSlotChannel[j]]);
     p.fb_pipe = {p.feedback[kSlotChannel[7]], p.feedback[kSlotChannel[6]]};
-    p.increment_ready = 0;  // filled in again as each vibrato position comes up
 }
 
 }  // namespace
@@ -102,14 +110,31 @@ SteadyPlan make_steady_plan(const Opl2State& s, const Tables& tab) {
     p.tremolo_shift = (s.regBD & 0x80) ? 2 : 4;
     for (int j = 0; j < kSlots; ++j)
         plan_slot(p, s, tab, j);
-    plan_channels(p, s);
-    return p;
+    for (int ch = 0; ch < kChannels; ++ch)
+        plan_channel(p, s, ch);
+    plan_together(p);
+    return p;  // the phase steps filled in as each vibrato position comes up
 }
 
 void refresh_steady_plan(SteadyPlan& p, const Opl2State& s, const Tables& tab, uint32_t slots) {
-    for (; slots != 0; slots &= slots - 1)
-        plan_slot(p, s, tab, std::countr_zero(slots));
-    plan_channels(p, s);
+    uint32_t channels = 0;
+    for (uint32_t todo = slots; todo != 0; todo &= todo - 1) {
+        const int j = std::countr_zero(todo);
+        plan_slot(p, s, tab, j);
+        channels |= 1u << kSlotChannel[j];
+    }
+    for (; channels != 0; channels &= channels - 1)
+        plan_channel(p, s, std::countr_zero(channels));
+    plan_together(p);
+    // The phase steps: those of the position the next sample begins with made again for the
+    // slots that changed, if it is filled in; the others filled in again as they come up.
+    const int vib_pos = s.vib_pos;
+    p.increment_ready &= 1u << vib_pos;
+    if (p.increment_ready != 0)
+        for (uint32_t todo = slots; todo != 0; todo &= todo - 1) {
+            const int j = std::countr_zero(todo);
+            p.increment[vib_pos][j] = slot_increment(s, j, vib_pos);
+        }
 }
 
 namespace {
@@ -270,9 +295,11 @@ inline uint32_t steady_modulator(Opl2State& s, const SteadyPlan& p, const Tables
         // Slots 6 and 7 read their feedback level in slot cycles 3 and 4, before this run.
         const uint32_t fb = m == 6 ? s.fb_pipe[1] : m == 7 ? s.fb_pipe[0] : p.feedback[ch];
         if (fb) {
-            // The history holds 13-bit values: their sign bit moved to bit 31 and back.
-            const int32_t sum = (static_cast<int32_t>(uint32_t{s.fb_last[ch]} << 19) >> 19) +
-                                (static_cast<int32_t>(uint32_t{s.fb_prev[ch]} << 19) >> 19);
+            // The history holds 13-bit values: each sign-extended as (v ^ 2^12) - 2^12, the two
+            // offsets taken off together.
+            const int32_t sum =
+                static_cast<int32_t>((s.fb_last[ch] ^ 0x1000u) + (s.fb_prev[ch] ^ 0x1000u)) -
+                0x2000;
             mod = static_cast<uint32_t>(sum >> (9 - fb)) & 1023;
         }
     }
@@ -285,7 +312,7 @@ inline uint32_t steady_modulator(Opl2State& s, const SteadyPlan& p, const Tables
         s.fb_prev[ch] = s.fb_last[ch];
         s.fb_last[ch] = static_cast<uint16_t>(value & 0x1fff);
     }
-    if (!((e.silent >> m) & 1) && (connect || drum) && !(rhythm && m == 12))
+    if ((connect || drum) && !(rhythm && m == 12) && !((e.silent >> m) & 1))
         steady_output<m>(sums, rhythm, value);
     return (connect || drum) ? 0 : static_cast<uint32_t>(value) & 1023;
 }

@@ -61,8 +61,9 @@ inline const uint32_t* steady_increments(SteadyPlan& p, const Opl2State& s, int 
 // The plan for the registers of `s`, which must be steady.
 SteadyPlan make_steady_plan(const Opl2State& s, const Tables& tab);
 
-// A plan made for `s` before the slots in `slots` (a bit per slot) took registers over, made
-// for it as it is now (BDh and 08h unchanged): as make_steady_plan would make it.
+// A plan made for `s` before the slots in `slots` (a bit per slot) took registers over, or
+// their channels did, made for it as it is now (BDh, 08h and the other channels unchanged): as
+// make_steady_plan would make it.
 void refresh_steady_plan(SteadyPlan& p, const Opl2State& s, const Tables& tab, uint32_t slots);
 
 // One steady sample of `s` from the write point to the next, by the plan made for its registers;

@@ -650,6 +650,100 @@ TEST(Opl2Paths, FewPlayingChannelsMatchSlotCycles) {
     }
 }
 
+// Channels 0 and 1 take their registers between their modulator's cycle and their carrier's:
+// the sample that hands such a write over runs as a steady sample with the registers they had,
+// and then their carriers again with the new ones. What that can get wrong, each written in
+// bursts a sample or two apart (with the channel's own slot registers at times, and a BDh write
+// with it or a sample after at times): a key-on from release (the carrier's phase restarts in
+// that sample, its modulator's not), a key-off, an F-number and block (the key scaling of level
+// and rate, the vibrato of the carrier), the connection (the modulator's output still takes the
+// old path) and the feedback level; on a chip still playing and on one released to the bottom,
+// where the sample runs as an idle one. Channel 5 takes its registers before its slots run but
+// after cycle 5 read its feedback level for slot 8: a new level there too. Against the slot
+// cycles after every call.
+TEST(Opl2Paths, HandOversInsideTheSampleMatchSlotCycles) {
+    enum class Write { KeyOn, KeyOff, Pitch, ConnectionAndFeedback, ChannelFiveFeedback };
+    constexpr Write kWrites[] = {Write::KeyOn, Write::KeyOff, Write::Pitch,
+                                 Write::ConnectionAndFeedback, Write::ChannelFiveFeedback};
+    for (const bool from_silence : {false, true}) {
+        TwoChips chips;
+        std::mt19937 rng(from_silence ? 3579 : 545);
+        std::array<uint8_t, 9> b0{};
+        const auto instrument = [&](uint8_t ch, bool fast_release) {
+            for (const uint8_t off : kChannelOffsets[ch]) {
+                chips.both(static_cast<uint8_t>(0x20 + off), static_cast<uint8_t>(rng()));
+                chips.both(static_cast<uint8_t>(0x40 + off), static_cast<uint8_t>(rng() & 0xdf));
+                chips.both(static_cast<uint8_t>(0x60 + off), static_cast<uint8_t>(rng() | 0x80));
+                chips.both(static_cast<uint8_t>(0x80 + off),
+                           static_cast<uint8_t>(fast_release ? rng() | 0x0f : rng()));
+                chips.both(static_cast<uint8_t>(0xe0 + off), static_cast<uint8_t>(rng() & 3));
+            }
+            chips.both(static_cast<uint8_t>(0xc0 + ch), static_cast<uint8_t>(rng() & 0x0f));
+            chips.both(static_cast<uint8_t>(0xa0 + ch), static_cast<uint8_t>(rng()));
+            b0[ch] = static_cast<uint8_t>(rng() & 0x1f);
+            chips.both(static_cast<uint8_t>(0xb0 + ch), static_cast<uint8_t>(b0[ch] | 0x20));
+        };
+        for (int round = 0; round < 150; ++round) {
+            const std::string where = std::string(from_silence ? "from silence" : "playing") +
+                                      ", round " + std::to_string(round);
+            if (round % 10 == 0) {
+                for (uint8_t ch = 0; ch < 9; ++ch)
+                    instrument(ch, from_silence);
+                // Channel 5's modulator loud and held, so that its feedback level shows.
+                const uint8_t mod5 = kChannelOffsets[5][0];
+                chips.both(static_cast<uint8_t>(0x20 + mod5), static_cast<uint8_t>(rng() | 0x20));
+                chips.both(static_cast<uint8_t>(0x40 + mod5), 0);
+                chips.both(static_cast<uint8_t>(0x80 + mod5),
+                           static_cast<uint8_t>(from_silence ? 0x0f : rng() & 0x0f));
+                chips.both(0xbd, static_cast<uint8_t>(rng() & 0xc0));
+                ASSERT_NO_FATAL_FAILURE(chips.compare(1 + rng() % 700, where + ", set up"));
+            }
+            if (from_silence) {
+                // Every key off, every slot down to the bottom before the writes.
+                for (uint8_t ch = 0; ch < 9; ++ch)
+                    chips.both(static_cast<uint8_t>(0xb0 + ch), b0[ch]);
+                for (int k = 0; k < 100 && chips.idle_channels() != 0x1ff; ++k)
+                    ASSERT_NO_FATAL_FAILURE(chips.compare(64, where + ", releasing"));
+                ASSERT_EQ(chips.idle_channels(), 0x1ffu) << where;
+            }
+            for (int w = 1 + static_cast<int>(rng() % 4); w > 0; --w) {
+                const auto ch = static_cast<uint8_t>(rng() % 2);
+                if (rng() % 3 == 0)  // the channel's own slot registers in the same sample
+                    chips.both(static_cast<uint8_t>(0x40 + kChannelOffsets[ch][rng() % 2]),
+                               static_cast<uint8_t>(rng()));
+                switch (kWrites[rng() % std::size(kWrites)]) {
+                    case Write::KeyOn:
+                        chips.both(static_cast<uint8_t>(0xb0 + ch),
+                                   static_cast<uint8_t>(b0[ch] | 0x20));
+                        break;
+                    case Write::KeyOff:
+                        chips.both(static_cast<uint8_t>(0xb0 + ch), b0[ch]);
+                        break;
+                    case Write::Pitch:
+                        chips.both(static_cast<uint8_t>(0xa0 + ch), static_cast<uint8_t>(rng()));
+                        b0[ch] = static_cast<uint8_t>(rng() & 0x1f);
+                        chips.both(static_cast<uint8_t>(0xb0 + ch),
+                                   static_cast<uint8_t>(b0[ch] | (rng() & 0x20)));
+                        break;
+                    case Write::ConnectionAndFeedback:
+                        chips.both(static_cast<uint8_t>(0xc0 + ch), static_cast<uint8_t>(rng()));
+                        break;
+                    case Write::ChannelFiveFeedback:
+                        chips.both(0xc5, static_cast<uint8_t>(rng()));
+                        break;
+                }
+                if (rng() % 8 == 0) chips.both(0xbd, static_cast<uint8_t>(rng() & 0xc0));
+                // One sample, then at times new depths, which run slot 4's cycle of that
+                // sample again with the registers channel 1 took in it.
+                ASSERT_NO_FATAL_FAILURE(chips.compare(1, where));
+                if (rng() % 4 == 0) chips.both(0xbd, static_cast<uint8_t>(rng() & 0xc0));
+                ASSERT_NO_FATAL_FAILURE(chips.compare(1 + rng() % 2, where));
+            }
+            ASSERT_NO_FATAL_FAILURE(chips.compare(1 + rng() % 200, where + ", after"));
+        }
+    }
+}
+
 // A silent modulator's history holds -1 from a sine, and a write switches it to a waveform
 // that gates quarters off: its outputs are 0 from then on, but the history's -1 still adds 1023
 // to the phase input of the next two frames, which moves the gate where the phase stands at a
