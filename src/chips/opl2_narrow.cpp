@@ -5,6 +5,8 @@
 // locals. The idle channels (both slots released to the bottom, key off) stay so until a
 // write: they are carried over the stretch in closed form at its end. The arithmetic is that
 // of the slot cycles (opl2_block.h has the frame layout); only the order differs.
+#include <immintrin.h>
+
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -184,6 +186,23 @@ struct Segment {
     uint64_t keys;         // a bit per rate key in mod_key and car_key
 };
 
+// The first of frames [i, end) whose step keys meet `keys`, or `end`: four frames' keys at a
+// time (the steps of the low rates that settled envelopes mostly have come 64 frames apart or
+// more, so a frame that runs need not test its own). A call of its own, built for AVX2: the
+// frame loops, built for BMI2 alone, stay as they were.
+[[gnu::target("avx2"), gnu::noinline]] size_t next_step(const Frames& f, size_t i, size_t end,
+                                                        uint64_t keys) {
+    const uint64_t* const at = f.step_keys.data();
+    const __m256i wanted = _mm256_set1_epi64x(static_cast<int64_t>(keys));
+    for (; i + 4 <= end; i += 4) {
+        const __m256i four = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + i));
+        if (!_mm256_testz_si256(four, wanted)) break;
+    }
+    for (; i < end; ++i)
+        if ((at[i] & keys) != 0) return i;
+    return end;
+}
+
 // The frames from i up to `end` (exclusive) in which neither slot's envelope moves but by a
 // plain step of its level (no state changes, no restart): the phases step, and the
 // attenuations change only where a level steps (a frame whose step keys include the segment's).
@@ -211,8 +230,10 @@ template <bool kModulated, bool kFeedback, bool kSteps, bool kCarSounds>
     const uint16_t* car_wave = c.car.bare;
     const int16_t* mod_out = g.output + (attenuation_of(mod_level, g.mod_base) << 3);
     const int16_t* car_out = g.output + (attenuation_of(car_level, g.car_base) << 3);
-    // One frame; `older` is the output two frames back, which becomes this frame's.
-    const auto frame = [&](size_t at, int32_t newer, int32_t& older) {
+    // One frame; `older` is the output two frames back, which becomes this frame's. Inlined
+    // always: run from three places, it would else be a call a frame.
+    const auto frame = [&](size_t at, int32_t newer, int32_t & older)
+        __attribute__((always_inline)) {
         const auto fb = kFeedback ? static_cast<uint32_t>((newer + older) >> fb_shift) : 0u;
         const int32_t v =
             mod_out[mod_wave[(static_cast<uint32_t>(phases >> mod_shift) + fb) & 1023]];
@@ -224,36 +245,36 @@ template <bool kModulated, bool kFeedback, bool kSteps, bool kCarSounds>
         if (!kModulated) mod_sums[at] += v & g.mod_sum_mask;
         car_sums[at] += kCarSounds ? vc : 0;
     };
-    if constexpr (kSteps) {
-        while (i < end) {
-            frame(i, last, prev);
-            std::swap(last, prev);
-            if ((f.step_keys[i] & g.keys) != 0) [[unlikely]] {
-                // The plain step of the levels after the frame, from the next one on.
-                const uint8_t* steps = steps_of(f, i);
-                mod_level += steps[g.mod_key];
-                car_level += steps[g.car_key];
-                mod_out = g.output + (attenuation_of(mod_level, g.mod_base) << 3);
-                car_out = g.output + (attenuation_of(car_level, g.car_base) << 3);
-                if (mod_level >= g.mod_limit || car_level >= g.car_limit) {
-                    ++i;
-                    break;
-                }
-            }
-            ++i;
-        }
-    } else {
-        // Two frames at a time: the history's two values swap roles instead of moving.
+    // Frames [i, to) without a step, two at a time: the history's two values swap roles
+    // instead of moving.
+    const auto run_free = [&](size_t to) {
 #pragma GCC unroll 2
-        for (; i + 2 <= end; i += 2) {
+        for (; i + 2 <= to; i += 2) {
             frame(i, last, prev);
             frame(i + 1, prev, last);
         }
-        if (i < end) {
+        if (i < to) {
             frame(i, last, prev);
             std::swap(last, prev);
             ++i;
         }
+    };
+    if constexpr (kSteps) {
+        while (i < end) {
+            run_free(next_step(f, i, end, g.keys));
+            if (i == end) break;
+            frame(i, last, prev);
+            std::swap(last, prev);
+            // The plain step of the levels after the frame, from the next one on.
+            const uint8_t* steps = steps_of(f, i++);
+            mod_level += steps[g.mod_key];
+            car_level += steps[g.car_key];
+            mod_out = g.output + (attenuation_of(mod_level, g.mod_base) << 3);
+            car_out = g.output + (attenuation_of(car_level, g.car_base) << 3);
+            if (mod_level >= g.mod_limit || car_level >= g.car_limit) break;
+        }
+    } else {
+        run_free(end);
     }
     c.mod.phase = static_cast<uint32_t>(phases);
     c.car.phase = static_cast<uint32_t>(phases >> 32);
@@ -418,8 +439,10 @@ template <bool kFeedbackA, bool kFeedbackB, bool kSteps, size_t kNextB>
     // One frame of a channel; `older` is its output two frames back, which becomes this one's.
     // The phase inputs, bits 18..9 of each half, by rotations: BMI2's rorx takes its count as
     // an immediate and leaves its operand in place, so no register holds a count (the two
-    // chains' bases and histories outnumber the registers; each one reloaded costs).
-    const auto frame = [](Run& r, bool feedback, int32_t newer, int32_t& older, int32_t* into) {
+    // chains' bases and histories outnumber the registers; each one reloaded costs). It and
+    // `both` are inlined always: run from three places, they would else be calls.
+    const auto frame = [](Run & r, bool feedback, int32_t newer, int32_t& older, int32_t* into)
+        __attribute__((always_inline)) {
         const auto fb = feedback ? static_cast<uint32_t>((newer + older) >> r.shift) : 0u;
         const int32_t v =
             r.mod_out[r.mod_wave[(static_cast<uint32_t>(std::rotr(r.phases, 9)) + fb) & 1023]];
@@ -429,7 +452,7 @@ template <bool kFeedbackA, bool kFeedbackB, bool kSteps, size_t kNextB>
                                       1023]];
         r.phases += r.increments;
     };
-    const auto both = [&](size_t at, bool swapped) {
+    const auto both = [&](size_t at, bool swapped) __attribute__((always_inline)) {
         if (swapped) {
             frame(ra, kFeedbackA, ra.prev, ra.last, &sums[at]);
             frame(rb, kFeedbackB, rb.prev, rb.last, &sums[at + kNextB]);
@@ -442,31 +465,32 @@ template <bool kFeedbackA, bool kFeedbackB, bool kSteps, size_t kNextB>
         std::swap(ra.last, ra.prev);
         std::swap(rb.last, rb.prev);
     };
-    if constexpr (kSteps) {
-        const uint64_t keys = ga.keys | gb.keys;
-        for (; i < end; ++i) {
-            both(i, false);
-            swap_history();
-            if ((f.step_keys[i] & keys) != 0) [[unlikely]] {
-                const uint8_t* steps = steps_of(f, i);
-                const bool limit_a = ra.step(ga, steps), limit_b = rb.step(gb, steps);
-                if (limit_a || limit_b) {
-                    ++i;
-                    break;
-                }
-            }
-        }
-    } else {
-        // Two frames at a time: the histories' two values swap roles instead of moving.
-        for (; i + 2 <= end; i += 2) {
+    // Frames [i, to) without a step, two at a time: the histories' two values swap roles
+    // instead of moving.
+    const auto run_free = [&](size_t to) {
+        for (; i + 2 <= to; i += 2) {
             both(i, false);
             both(i + 1, true);
         }
-        if (i < end) {
+        if (i < to) {
             both(i, false);
             swap_history();
             ++i;
         }
+    };
+    if constexpr (kSteps) {
+        const uint64_t keys = ga.keys | gb.keys;
+        while (i < end) {
+            run_free(next_step(f, i, end, keys));
+            if (i == end) break;
+            both(i, false);
+            swap_history();
+            const uint8_t* steps = steps_of(f, i++);
+            const bool limit_a = ra.step(ga, steps), limit_b = rb.step(gb, steps);
+            if (limit_a || limit_b) break;
+        }
+    } else {
+        run_free(end);
     }
     finish(a, ra);
     finish(b, rb);
