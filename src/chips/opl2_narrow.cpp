@@ -5,8 +5,6 @@
 // locals. The idle channels (both slots released to the bottom, key off) stay so until a
 // write: they are carried over the stretch in closed form at its end. The arithmetic is that
 // of the slot cycles (opl2_block.h has the frame layout); only the order differs.
-#include <immintrin.h>
-
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -113,6 +111,7 @@ struct Chain {
     int32_t fb_shift = 0;
     int32_t modulation_mask = 0;  // 1023 (FM), or 0 (additive)
     int32_t mod_sum_mask = 0;     // -1 where the modulator counts in the sum
+    size_t step_at = 0;           // its place in the stretch's list of step frames
 };
 
 // What the pipe registers and the other stages take from a channel's last frames.
@@ -186,20 +185,15 @@ struct Segment {
     uint64_t keys;         // a bit per rate key in mod_key and car_key
 };
 
-// The first of frames [i, end) whose step keys meet `keys`, or `end`: four frames' keys at a
-// time (the steps of the low rates that settled envelopes mostly have come 64 frames apart or
-// more, so a frame that runs need not test its own). A call of its own, built for AVX2: the
-// frame loops, built for BMI2 alone, stay as they were.
-[[gnu::target("avx2"), gnu::noinline]] size_t next_step(const Frames& f, size_t i, size_t end,
-                                                        uint64_t keys) {
-    const uint64_t* const at = f.step_keys.data();
-    const __m256i wanted = _mm256_set1_epi64x(static_cast<int64_t>(keys));
-    for (; i + 4 <= end; i += 4) {
-        const __m256i four = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + i));
-        if (!_mm256_testz_si256(four, wanted)) break;
-    }
-    for (; i < end; ++i)
-        if ((at[i] & keys) != 0) return i;
+// The first of frames [i, end) in which one of `keys` (some of those run_narrow asked for)
+// steps, or `end`: from the stretch's list of step frames (the low rates of held notes step
+// every 64 frames or more, so a frame that runs need not test its own), whose place `at` goes
+// on with the frames.
+size_t next_step(const Frames& f, size_t& at, size_t i, size_t end, uint64_t keys) {
+    while (f.step_frames[at] < i)
+        ++at;
+    for (; f.step_frames[at] < end; ++at)
+        if ((f.step_frame_keys[at] & keys) != 0) return f.step_frames[at];
     return end;
 }
 
@@ -245,6 +239,16 @@ template <bool kModulated, bool kFeedback, bool kSteps, bool kCarSounds>
         if (!kModulated) mod_sums[at] += v & g.mod_sum_mask;
         car_sums[at] += kCarSounds ? vc : 0;
     };
+    // The plain step of the levels after frame `at`, from the next one on; whether a level
+    // reached its limit.
+    const auto step = [&](size_t at) {
+        const uint8_t* steps = steps_of(f, at);
+        mod_level += steps[g.mod_key];
+        car_level += steps[g.car_key];
+        mod_out = g.output + (attenuation_of(mod_level, g.mod_base) << 3);
+        car_out = g.output + (attenuation_of(car_level, g.car_base) << 3);
+        return mod_level >= g.mod_limit || car_level >= g.car_limit;
+    };
     // Frames [i, to) without a step, two at a time: the history's two values swap roles
     // instead of moving.
     const auto run_free = [&](size_t to) {
@@ -260,18 +264,25 @@ template <bool kModulated, bool kFeedback, bool kSteps, bool kCarSounds>
         }
     };
     if constexpr (kSteps) {
-        while (i < end) {
-            run_free(next_step(f, i, end, g.keys));
-            if (i == end) break;
-            frame(i, last, prev);
-            std::swap(last, prev);
-            // The plain step of the levels after the frame, from the next one on.
-            const uint8_t* steps = steps_of(f, i++);
-            mod_level += steps[g.mod_key];
-            car_level += steps[g.car_key];
-            mod_out = g.output + (attenuation_of(mod_level, g.mod_base) << 3);
-            car_out = g.output + (attenuation_of(car_level, g.car_base) << 3);
-            if (mod_level >= g.mod_limit || car_level >= g.car_limit) break;
+        if ((g.keys & f.dense_step_keys) != 0) {
+            // A rate that steps every few frames: each frame tests its own row's keys.
+            for (; i < end; ++i) {
+                frame(i, last, prev);
+                std::swap(last, prev);
+                if ((f.row_keys[f.row[i]] & g.keys) != 0 && step(i)) {
+                    ++i;
+                    break;
+                }
+            }
+        } else {
+            // Rare steps: the frames up to each one without a test.
+            while (i < end) {
+                run_free(next_step(f, c.step_at, i, end, g.keys));
+                if (i == end) break;
+                frame(i, last, prev);
+                std::swap(last, prev);
+                if (step(i++)) break;
+            }
         }
     } else {
         run_free(end);
@@ -480,14 +491,30 @@ template <bool kFeedbackA, bool kFeedbackB, bool kSteps, size_t kNextB>
     };
     if constexpr (kSteps) {
         const uint64_t keys = ga.keys | gb.keys;
-        while (i < end) {
-            run_free(next_step(f, i, end, keys));
-            if (i == end) break;
-            both(i, false);
-            swap_history();
-            const uint8_t* steps = steps_of(f, i++);
+        const auto step = [&](size_t at) {
+            const uint8_t* steps = steps_of(f, at);
             const bool limit_a = ra.step(ga, steps), limit_b = rb.step(gb, steps);
-            if (limit_a || limit_b) break;
+            return limit_a || limit_b;
+        };
+        if ((keys & f.dense_step_keys) != 0) {
+            // A rate that steps every few frames: each frame tests its own row's keys.
+            for (; i < end; ++i) {
+                both(i, false);
+                swap_history();
+                if ((f.row_keys[f.row[i]] & keys) != 0 && step(i)) {
+                    ++i;
+                    break;
+                }
+            }
+        } else {
+            // Rare steps: the frames up to each one without a test.
+            while (i < end) {
+                run_free(next_step(f, a.step_at, i, end, keys));
+                if (i == end) break;
+                both(i, false);
+                swap_history();
+                if (step(i++)) break;
+            }
         }
     } else {
         run_free(end);
@@ -527,6 +554,7 @@ void middle_pair(Chain& a, Chain& b, const Frames& f, size_t i, size_t end, cons
                             b_sums != a_sums);
         i = run(a, b, f, i, stop, ga, gb, a_sums);
     }
+    b.step_at = a.step_at;
     middle_frames(a, f, i, end, cuts_a, output, sums, a_sums);
     middle_frames(b, f, i, end, cuts_b, output, sums, b_sums);
 }
@@ -656,6 +684,18 @@ uint32_t idle_channels(const Opl2State& s, const SteadyPlan& p) {
         idle |= (down ? 1u : 0u) << k;
     }
     return idle;
+}
+
+uint64_t plain_rate_keys(const SteadyPlan& p, uint32_t idle) {
+    uint64_t keys = 0;
+    for (uint32_t todo = ~idle & 0x1ffu; todo != 0; todo &= todo - 1) {
+        const size_t j = kModulatorSlot[static_cast<size_t>(std::countr_zero(todo))];
+        for (const size_t slot : {j, j + 3})
+            for (const size_t state : {kDecay, kSustain, kRelease})
+                if (const uint8_t key = p.rate_key[slot][state]; key < kNoRateKey)
+                    keys |= uint64_t{1} << key;
+    }
+    return keys;
 }
 
 void run_narrow(Opl2State& s, const SteadyPlan& p, const Tables& tab, const Frames& f, size_t n,
