@@ -51,7 +51,8 @@ void gather_frames(Opl2State& s, SteadyPlan& p, const Tables& tab, size_t n, uin
     f.row_keys = row_keys;
     // Counter values 4m + 1, 4m + 2 and 4m + 3 latch the same rows whatever m (lowest set bit 0,
     // 1, 0): the fixed rows, three frames in four. The rate keys that step in them (rates 10 and
-    // up) the narrow path tests frame by frame; the others it finds in its list.
+    // up) the narrow path tests frame by frame; the others it finds in its list, and they step
+    // only with the sub-counter set, so only those frames are looked at.
     constexpr size_t kOdd = 1 * 4 + 1, kTwo = 2 * 4 + 2, kThree = 1 * 4 + 3;
     constexpr std::array<size_t, 6> kFixedRows = {kOdd,   kSubRows + kOdd,  kTwo, kSubRows + kTwo,
                                                   kThree, kSubRows + kThree};
@@ -76,7 +77,7 @@ void gather_frames(Opl2State& s, SteadyPlan& p, const Tables& tab, size_t n, uin
             f.step_keys[i] = row_keys[row];
             any_keys |= row_keys[row];
         } else {
-            list(i, row);
+            if (row >= kSubRows) list(i, row);
         }
     };
     const auto count = [&eg_timer, &carry] {
@@ -111,7 +112,6 @@ void gather_frames(Opl2State& s, SteadyPlan& p, const Tables& tab, size_t n, uin
                 f.step_keys[i + 1] = set_keys;
                 any_keys |= keys | set_keys;
             } else {
-                list(i, clear_row);
                 list(i + 1, kSubRows + clear_row);
             }
         };
