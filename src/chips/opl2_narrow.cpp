@@ -411,9 +411,16 @@ template <bool kFeedbackA, bool kFeedbackB, bool kSteps, size_t kNextB>
         int mod_level, car_level;
         const uint16_t *mod_wave, *car_wave;
         const int16_t *mod_out, *car_out;
+        int mod_base, car_base;  // KSL, TL and the tremolo
         void outputs(const Segment& g) {
-            mod_out = g.output + (attenuation_of(mod_level, g.mod_base) << 3);
-            car_out = g.output + (attenuation_of(car_level, g.car_base) << 3);
+            mod_out = g.output + (attenuation_of(mod_level, mod_base) << 3);
+            car_out = g.output + (attenuation_of(car_level, car_base) << 3);
+        }
+        // The tremolo from frame `at` on, where it moved.
+        void retremolo(const Chain& c, const Segment& g, int16_t tremolo) {
+            mod_base = c.mod.ksl_tl + (tremolo & c.mod.am);
+            car_base = c.car.ksl_tl + (tremolo & c.car.am);
+            outputs(g);
         }
         // The plain step of the levels after frame `at`; whether a level reached its limit.
         bool step(const Segment& g, const uint8_t* steps) {
@@ -434,7 +441,9 @@ template <bool kFeedbackA, bool kFeedbackB, bool kSteps, size_t kNextB>
               c.mod.bare,
               c.car.bare,
               nullptr,
-              nullptr};
+              nullptr,
+              g.mod_base,
+              g.car_base};
         r.outputs(g);
         return r;
     };
@@ -489,6 +498,20 @@ template <bool kFeedbackA, bool kFeedbackB, bool kSteps, size_t kNextB>
             ++i;
         }
     };
+    // The tremolo's moves after frame i (where either channel has AM), taken in the loops.
+    const bool am = (a.mod.am | a.car.am | b.mod.am | b.car.am) != 0;
+    size_t moves_at = 0;
+    const auto next_move = [&] {
+        if (!am) return end;
+        while (moves_at < f.tremolo_move_count && f.tremolo_moves[moves_at] <= i)
+            ++moves_at;
+        return moves_at < f.tremolo_move_count ? std::min<size_t>(f.tremolo_moves[moves_at], end)
+                                               : end;
+    };
+    const auto retremolo = [&] {
+        ra.retremolo(a, ga, f.tremolo[i]);
+        rb.retremolo(b, gb, f.tremolo[i]);
+    };
     if constexpr (kSteps) {
         const uint64_t keys = ga.keys | gb.keys;
         const auto step = [&](size_t at) {
@@ -497,7 +520,9 @@ template <bool kFeedbackA, bool kFeedbackB, bool kSteps, size_t kNextB>
             return limit_a || limit_b;
         };
         if ((keys & f.dense_step_keys) != 0) {
-            // A rate that steps every few frames: each frame tests its own row's keys.
+            // A rate that steps every few frames: each frame tests its own row's keys, up to
+            // the tremolo's next move (the caller goes on from there).
+            end = next_move();
             for (; i < end; ++i) {
                 both(i, false);
                 swap_history();
@@ -507,17 +532,27 @@ template <bool kFeedbackA, bool kFeedbackB, bool kSteps, size_t kNextB>
                 }
             }
         } else {
-            // Rare steps: the frames up to each one without a test.
+            // Rare steps: the frames up to each one or the tremolo's next move without a test.
+            size_t move = next_move();
             while (i < end) {
-                run_free(next_step(f, a.step_at, i, end, keys));
+                run_free(next_step(f, a.step_at, i, move, keys));
                 if (i == end) break;
+                if (i == move) {
+                    retremolo();
+                    move = next_move();
+                    continue;
+                }
                 both(i, false);
                 swap_history();
                 if (step(i++)) break;
             }
         }
     } else {
-        run_free(end);
+        for (size_t move = next_move();; move = next_move()) {
+            run_free(move);
+            if (i == end) break;
+            retremolo();
+        }
     }
     finish(a, ra);
     finish(b, rb);
@@ -546,9 +581,15 @@ void middle_pair(Chain& a, Chain& b, const Frames& f, size_t i, size_t end, cons
     const auto pairs = [](const Chain& c) {
         return c.modulation_mask != 0 && c.car.level < 0x1f8 && plain(c);
     };
+    // The vibrato step ends a run of the pair; the tremolo's moves it takes as it goes.
+    const auto vibrato_cut = [&f, end](const Chain& c, size_t from) {
+        const bool changes =
+            c.mod.inc_before != c.mod.inc_after || c.car.inc_before != c.car.inc_after;
+        return changes && f.vibrato_step > from && f.vibrato_step < end ? f.vibrato_step : end;
+    };
     while (i < end && pairs(a) && pairs(b)) {
         const Segment ga = segment_of(a, f, i, output), gb = segment_of(b, f, i, output);
-        const size_t stop = std::min(next_cut(cuts_a, i, end), next_cut(cuts_b, i, end));
+        const size_t stop = std::min(vibrato_cut(a, i), vibrato_cut(b, i));
         const PairFrames run =
             pair_frames_for(a.mult != 0, b.mult != 0, ((ga.keys | gb.keys) & f.any_step_keys) != 0,
                             b_sums != a_sums);
