@@ -28,7 +28,8 @@ struct Frames {
     std::array<const uint8_t*, kLongestBlock + 1> steps;  // only where run_lanes runs
     std::array<uint64_t, kLongestBlock + 1> step_keys;    // only where run_lanes runs
     std::array<int16_t, kLongestBlock + 1> tremolo;       // attenuation, 0.1875 dB units
-    // The rate keys that step in some frame of 0..n: for run_narrow only those of `wanted`.
+    // The rate keys that step in some frame of 0..n; for run_narrow only those it asked for,
+    // the ones of the fixed rows (below) whether or not the stretch holds one.
     uint64_t any_step_keys;
     // For run_narrow, in place of step_keys: the rate keys that step in the fixed rows (those
     // of counter values 4m + 1 to 4m + 3, three frames in four), to be tested frame by frame
