@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 
 #include "chips/opl2_idle.h"
 #include "chips/opl2_operator.h"
@@ -127,15 +128,22 @@ void gather_frames(Opl2State& s, SteadyPlan& p, const Tables& tab, size_t n, uin
             ++eg_timer;
         }
         if (at + 8 <= n) {
+            // The narrow path's eight rows as one word (the blocks run on x86-64 only: little
+            // end first), the fixed ones in bytes 2-7.
+            uint64_t fixed_word = 0;
+            for (size_t k = 0; k < 6; ++k)
+                fixed_word |= uint64_t{kFixedRows[k]} << (8 * (k + 2));
             for (; at + 8 <= n; at += 8) {
-                pair(at + 1, latch_of(eg_timer));
+                const size_t first = latch_of(eg_timer);
                 if constexpr (kLanes) {
+                    pair(at + 1, first);
                     pair(at + 3, kOdd);
                     pair(at + 5, kTwo);
                     pair(at + 7, kThree);
                 } else {
-                    for (size_t k = 0; k < 6; ++k)
-                        f.row[at + 3 + k] = static_cast<uint8_t>(kFixedRows[k]);
+                    const uint64_t word = fixed_word | first | (kSubRows + first) << 8;
+                    std::memcpy(&f.row[at + 1], &word, sizeof word);
+                    list(at + 2, kSubRows + first);
                 }
                 eg_timer += 4;
             }
