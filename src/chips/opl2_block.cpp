@@ -26,6 +26,14 @@ constexpr std::array<uint8_t, 14> kClockShift = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 
 
 // For the lanes (kLanes) each frame's row as a pointer and its step keys; for the narrow path
 // the list of the frames in which one of `wanted` steps instead.
+// `count` frames' tremolo from `at` on, sixteen at a time (the stores run on into the next
+// frames, which are filled after, or into the padding past frame n). Only where the blocks run.
+[[gnu::target("avx2")]] void fill_tremolo(int16_t* at, size_t count, int16_t value) {
+    const __m256i v = _mm256_set1_epi16(value);
+    for (size_t k = 0; k < count; k += 16)
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(at + k), v);
+}
+
 template <bool kLanes>
 void gather_frames(Opl2State& s, SteadyPlan& p, const Tables& tab, size_t n, uint64_t wanted,
                    Frames& f) {
@@ -204,7 +212,7 @@ void gather_frames(Opl2State& s, SteadyPlan& p, const Tables& tab, size_t n, uin
         // now): the frames up to the next step, whose step flags are clear.
         if ((trem_value & 0x7f) == trem_out) {
             const size_t still = std::min<size_t>(n - i, 63 - (lfo & 63));
-            std::fill_n(f.tremolo.begin() + static_cast<std::ptrdiff_t>(i + 1), still, tremolo);
+            fill_tremolo(&f.tremolo[i + 1], still, tremolo);
             i += still;
             lfo += static_cast<uint32_t>(still);  // short of the step, so short of 1024
         }

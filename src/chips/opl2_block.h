@@ -27,7 +27,8 @@ struct Frames {
     const uint8_t* rows;                                  // Tables::eg_steps' first row
     std::array<const uint8_t*, kLongestBlock + 1> steps;  // only where run_lanes runs
     std::array<uint64_t, kLongestBlock + 1> step_keys;    // only where run_lanes runs
-    std::array<int16_t, kLongestBlock + 1> tremolo;       // attenuation, 0.1875 dB units
+    // Attenuation, 0.1875 dB units; filled sixteen frames at a time, so 15 more at the end.
+    std::array<int16_t, kLongestBlock + 1 + 15> tremolo;
     // The rate keys that step in some frame of 0..n; for run_narrow only those it asked for,
     // the ones of the fixed rows (below) whether or not the stretch holds one.
     uint64_t any_step_keys;
