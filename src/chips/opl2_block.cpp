@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 
 #include "chips/opl2_idle.h"
 #include "chips/opl2_operator.h"
@@ -23,8 +24,19 @@ namespace {
 // A counter's 1 + lowest set bit where that is among bits 0..12, else 0 (bit 13 set first).
 constexpr std::array<uint8_t, 14> kClockShift = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 0};
 
-template <bool kPointers>
-void gather_frames(Opl2State& s, SteadyPlan& p, const Tables& tab, size_t n, Frames& f) {
+// For the lanes (kLanes) each frame's row as a pointer and its step keys; for the narrow path
+// the list of the frames in which one of `wanted` steps instead.
+// `count` frames' tremolo from `at` on, sixteen at a time (the stores run on into the next
+// frames, which are filled after, or into the padding past frame n). Only where the blocks run.
+[[gnu::target("avx2")]] void fill_tremolo(int16_t* at, size_t count, int16_t value) {
+    const __m256i v = _mm256_set1_epi16(value);
+    for (size_t k = 0; k < count; k += 16)
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(at + k), v);
+}
+
+template <bool kLanes>
+void gather_frames(Opl2State& s, SteadyPlan& p, const Tables& tab, size_t n, uint64_t wanted,
+                   Frames& f) {
     uint32_t noise = s.noise & 0x7fffff;
     f.increment = f.increment_after = steady_increments(p, s, s.vib_pos);
     f.vibrato_step = n + 1;
@@ -45,12 +57,37 @@ void gather_frames(Opl2State& s, SteadyPlan& p, const Tables& tab, size_t n, Fra
     const uint8_t* const rows = tab.eg_steps[0][0][0].data();
     f.rows = rows;
     const uint64_t* const row_keys = &tab.eg_step_keys[0][0][0];
-    uint64_t any_keys = 0;
+    f.row_keys = row_keys;
+    // Counter values 4m + 1, 4m + 2 and 4m + 3 latch the same rows whatever m (lowest set bit 0,
+    // 1, 0): the fixed rows, three frames in four. The rate keys that step in them (rates 10 and
+    // up) the narrow path tests frame by frame; the others it finds in its list, and they step
+    // only with the sub-counter set, so only those frames are looked at.
+    constexpr size_t kOdd = 1 * 4 + 1, kTwo = 2 * 4 + 2, kThree = 1 * 4 + 3;
+    constexpr std::array<size_t, 6> kFixedRows = {kOdd,   kSubRows + kOdd,  kTwo, kSubRows + kTwo,
+                                                  kThree, kSubRows + kThree};
+    uint64_t fixed_keys = 0;
+    for (const size_t row : kFixedRows)
+        fixed_keys |= row_keys[row];
+    f.dense_step_keys = fixed_keys;
+    const uint64_t listed_keys = wanted & ~fixed_keys;
+    uint64_t any_keys = kLanes ? 0 : wanted & fixed_keys;
+    size_t listed = 0;  // the narrow path's step frames so far
+    const auto list = [&](size_t i, size_t row) {
+        const uint64_t keys = row_keys[row] & listed_keys;
+        f.step_frames[listed] = static_cast<uint16_t>(i);
+        f.step_frame_keys[listed] = keys;
+        listed += keys != 0 ? 1 : 0;
+        any_keys |= keys;
+    };
     const auto put = [&](size_t i, size_t row) {
-        if constexpr (kPointers) f.steps[i] = rows + row * 65;
         f.row[i] = static_cast<uint8_t>(row);
-        f.step_keys[i] = row_keys[row];
-        any_keys |= row_keys[row];
+        if constexpr (kLanes) {
+            f.steps[i] = rows + row * 65;
+            f.step_keys[i] = row_keys[row];
+            any_keys |= row_keys[row];
+        } else {
+            if (row >= kSubRows) list(i, row);
+        }
     };
     const auto count = [&eg_timer, &carry] {
         ++eg_timer;
@@ -75,42 +112,55 @@ void gather_frames(Opl2State& s, SteadyPlan& p, const Tables& tab, size_t n, Fra
         const auto pair = [&](size_t i, size_t clear_row) {
             f.row[i] = static_cast<uint8_t>(clear_row);
             f.row[i + 1] = static_cast<uint8_t>(kSubRows + clear_row);
-            if constexpr (kPointers) {
+            if constexpr (kLanes) {
                 f.steps[i] = rows + clear_row * 65;
                 f.steps[i + 1] = rows + (kSubRows + clear_row) * 65;
+                const uint64_t keys = row_keys[clear_row];
+                const uint64_t set_keys = row_keys[kSubRows + clear_row];
+                f.step_keys[i] = keys;
+                f.step_keys[i + 1] = set_keys;
+                any_keys |= keys | set_keys;
+            } else {
+                list(i + 1, kSubRows + clear_row);
             }
-            const uint64_t keys = row_keys[clear_row], set_keys = row_keys[kSubRows + clear_row];
-            f.step_keys[i] = keys;
-            f.step_keys[i + 1] = set_keys;
-            return keys | set_keys;
         };
         const auto latch_of = [](uint32_t timer) {
             const auto lowest = static_cast<size_t>(std::countr_zero(timer | (1u << 13)));
             return kClockShift[lowest] * size_t{4} + (timer & 3);
         };
-        // Counter values 4m + 1, 4m + 2 and 4m + 3 latch the same rows whatever m (lowest set
-        // bit 0, 1, 0): from a multiple of 4 on, four pairs at a time, only the first worked out.
+        // From a counter value that is a multiple of 4 on, four pairs at a time, only the first
+        // worked out (the other three latch the fixed rows).
         for (; at + 2 <= n && (eg_timer & 3) != 0; at += 2) {
             latch = latch_of(eg_timer);
-            any_keys |= pair(at + 1, latch);
+            pair(at + 1, latch);
             ++eg_timer;
         }
         if (at + 8 <= n) {
-            constexpr size_t kOdd = 1 * 4 + 1, kTwo = 2 * 4 + 2, kThree = 1 * 4 + 3;
+            // The narrow path's eight rows as one word (the blocks run on x86-64 only: little
+            // end first), the fixed ones in bytes 2-7.
+            uint64_t fixed_word = 0;
+            for (size_t k = 0; k < 6; ++k)
+                fixed_word |= uint64_t{kFixedRows[k]} << (8 * (k + 2));
             for (; at + 8 <= n; at += 8) {
-                any_keys |= pair(at + 1, latch_of(eg_timer));
-                pair(at + 3, kOdd);
-                pair(at + 5, kTwo);
-                pair(at + 7, kThree);
+                const size_t first = latch_of(eg_timer);
+                if constexpr (kLanes) {
+                    pair(at + 1, first);
+                    pair(at + 3, kOdd);
+                    pair(at + 5, kTwo);
+                    pair(at + 7, kThree);
+                } else {
+                    const uint64_t word = fixed_word | first | (kSubRows + first) << 8;
+                    std::memcpy(&f.row[at + 1], &word, sizeof word);
+                    list(at + 2, kSubRows + first);
+                }
                 eg_timer += 4;
             }
             latch = kThree;
-            any_keys |= row_keys[kOdd] | row_keys[kSubRows + kOdd] | row_keys[kTwo] |
-                        row_keys[kSubRows + kTwo] | row_keys[kThree] | row_keys[kSubRows + kThree];
+            if constexpr (kLanes) any_keys |= fixed_keys;
         }
         for (; at + 2 <= n; at += 2) {
             latch = latch_of(eg_timer);
-            any_keys |= pair(at + 1, latch);
+            pair(at + 1, latch);
             ++eg_timer;
         }
     }
@@ -127,6 +177,7 @@ void gather_frames(Opl2State& s, SteadyPlan& p, const Tables& tab, size_t n, Fra
     eg_shift = static_cast<uint32_t>(latch / 4);
     eg_low = static_cast<uint32_t>(latch % 4);
     f.any_step_keys = any_keys;
+    f.step_frames[listed] = static_cast<uint16_t>(n + 1);
     subcnt = subcnt != ((n & 1) != 0);
     // The sample counter, tremolo and vibrato position from one frame to the next: slot cycle
     // 17 notes the tremolo's step (due every 64 samples), the end of cycle 17 moves the counter
@@ -161,7 +212,7 @@ void gather_frames(Opl2State& s, SteadyPlan& p, const Tables& tab, size_t n, Fra
         // now): the frames up to the next step, whose step flags are clear.
         if ((trem_value & 0x7f) == trem_out) {
             const size_t still = std::min<size_t>(n - i, 63 - (lfo & 63));
-            std::fill_n(f.tremolo.begin() + static_cast<std::ptrdiff_t>(i + 1), still, tremolo);
+            fill_tremolo(&f.tremolo[i + 1], still, tremolo);
             i += still;
             lfo += static_cast<uint32_t>(still);  // short of the step, so short of 1024
         }
@@ -230,10 +281,10 @@ void run_steady_block(Opl2State& s, SteadyPlan& plan, const Tables& tab, int32_t
     // rhythm mode.
     if (!plan.rhythm) {
         const uint32_t idle = idle_channels(s, plan);
-        gather_frames<false>(s, plan, tab, n, frames);
+        gather_frames<false>(s, plan, tab, n, plain_rate_keys(plan, idle), frames);
         run_narrow(s, plan, tab, frames, n, idle, sums.data(), pipe);
     } else {
-        gather_frames<true>(s, plan, tab, n, frames);
+        gather_frames<true>(s, plan, tab, n, 0, frames);
         run_lanes(s, plan, tab, frames, n, sums.data(), pipe);
     }
     latch_sums(sums.data(), latched, n);

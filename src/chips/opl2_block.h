@@ -27,9 +27,20 @@ struct Frames {
     std::array<uint8_t, kLongestBlock + 1> row;
     const uint8_t* rows;                                  // Tables::eg_steps' first row
     std::array<const uint8_t*, kLongestBlock + 1> steps;  // only where run_lanes runs
-    std::array<uint64_t, kLongestBlock + 1> step_keys;    // a bit per rate key that steps
-    std::array<int16_t, kLongestBlock + 1> tremolo;       // attenuation, 0.1875 dB units
-    uint64_t any_step_keys;                               // step_keys OR-ed over frames 0..n
+    std::array<uint64_t, kLongestBlock + 1> step_keys;    // only where run_lanes runs
+    // Attenuation, 0.1875 dB units; filled sixteen frames at a time, so 15 more at the end.
+    std::array<int16_t, kLongestBlock + 1 + 15> tremolo;
+    // The rate keys that step in some frame of 0..n; for run_narrow only those it asked for,
+    // the ones of the fixed rows (below) whether or not the stretch holds one.
+    uint64_t any_step_keys;
+    // For run_narrow, in place of step_keys: the rate keys that step in the fixed rows (those
+    // of counter values 4m + 1 to 4m + 3, three frames in four), to be tested frame by frame
+    // from the rows' keys; and the frames in which one of the others that it asked for steps,
+    // in order, with those keys, frame n + 1 after the last.
+    uint64_t dense_step_keys;
+    const uint64_t* row_keys;  // Tables::eg_step_keys laid end to end, as `row` indexes it
+    std::array<uint16_t, kLongestBlock + 2> step_frames;
+    std::array<uint64_t, kLongestBlock + 1> step_frame_keys;
     // The frames whose tremolo differs from the frame before's (every 64 samples at most).
     std::array<uint16_t, kLongestBlock / 64 + 2> tremolo_moves;
     size_t tremolo_move_count;
@@ -73,6 +84,10 @@ void run_lanes(Opl2State& s, const SteadyPlan& plan, const Tables& tab, const Fr
 // A bit per channel whose two slots are released to the bottom with their key off (outside
 // rhythm mode): such a channel stays so until a write, its outputs gated off.
 uint32_t idle_channels(const Opl2State& s, const SteadyPlan& plan);
+
+// A bit per rate key that the envelopes of the channels not in `idle` can step by outside
+// attack (decay, sustain and release): the step frames run_narrow looks for.
+uint64_t plain_rate_keys(const SteadyPlan& plan, uint32_t idle);
 
 // The contract of run_lanes with only the channels not in `idle` run (opl2_narrow.cpp), frame
 // by frame; the idle ones carried over the stretch in closed form. Outside rhythm mode only.

@@ -111,6 +111,7 @@ struct Chain {
     int32_t fb_shift = 0;
     int32_t modulation_mask = 0;  // 1023 (FM), or 0 (additive)
     int32_t mod_sum_mask = 0;     // -1 where the modulator counts in the sum
+    size_t step_at = 0;           // its place in the stretch's list of step frames
 };
 
 // What the pipe registers and the other stages take from a channel's last frames.
@@ -184,6 +185,32 @@ struct Segment {
     uint64_t keys;         // a bit per rate key in mod_key and car_key
 };
 
+// The first of frames [i, end) in which one of `keys` (some of those run_narrow asked for)
+// steps, or `end`: from the stretch's list of step frames (the low rates of held notes step
+// every 64 frames or more, so a frame that runs need not test its own), whose place `at` goes
+// on with the frames.
+size_t next_step(const Frames& f, size_t& at, size_t i, size_t end, uint64_t keys) {
+    while (f.step_frames[at] < i)
+        ++at;
+    for (; f.step_frames[at] < end; ++at)
+        if ((f.step_frame_keys[at] & keys) != 0) return f.step_frames[at];
+    return end;
+}
+
+// The tremolo's moves after a frame, for a channel with a slot it reaches (for one without, none).
+struct TremoloMoves {
+    const Frames& f;
+    bool am;
+    size_t at = 0;  // the place in f.tremolo_moves
+    // The first move after frame i, or `end`.
+    size_t next(size_t i, size_t end) {
+        if (!am) return end;
+        while (at < f.tremolo_move_count && f.tremolo_moves[at] <= i)
+            ++at;
+        return at < f.tremolo_move_count ? std::min<size_t>(f.tremolo_moves[at], end) : end;
+    }
+};
+
 // The frames from i up to `end` (exclusive) in which neither slot's envelope moves but by a
 // plain step of its level (no state changes, no restart): the phases step, and the
 // attenuations change only where a level steps (a frame whose step keys include the segment's).
@@ -209,10 +236,13 @@ template <bool kModulated, bool kFeedback, bool kSteps, bool kCarSounds>
     asm("" : "+r"(mod_shift), "+r"(car_shift));
     const uint16_t* mod_wave = c.mod.bare;
     const uint16_t* car_wave = c.car.bare;
-    const int16_t* mod_out = g.output + (attenuation_of(mod_level, g.mod_base) << 3);
-    const int16_t* car_out = g.output + (attenuation_of(car_level, g.car_base) << 3);
-    // One frame; `older` is the output two frames back, which becomes this frame's.
-    const auto frame = [&](size_t at, int32_t newer, int32_t& older) {
+    int mod_base = g.mod_base, car_base = g.car_base;
+    const int16_t* mod_out = g.output + (attenuation_of(mod_level, mod_base) << 3);
+    const int16_t* car_out = g.output + (attenuation_of(car_level, car_base) << 3);
+    // One frame; `older` is the output two frames back, which becomes this frame's. Inlined
+    // always: run from three places, it would else be a call a frame.
+    const auto frame = [&](size_t at, int32_t newer, int32_t & older)
+        __attribute__((always_inline)) {
         const auto fb = kFeedback ? static_cast<uint32_t>((newer + older) >> fb_shift) : 0u;
         const int32_t v =
             mod_out[mod_wave[(static_cast<uint32_t>(phases >> mod_shift) + fb) & 1023]];
@@ -224,35 +254,72 @@ template <bool kModulated, bool kFeedback, bool kSteps, bool kCarSounds>
         if (!kModulated) mod_sums[at] += v & g.mod_sum_mask;
         car_sums[at] += kCarSounds ? vc : 0;
     };
-    if constexpr (kSteps) {
-        while (i < end) {
+    // The plain step of the levels after frame `at`, from the next one on; whether a level
+    // reached its limit.
+    const auto step = [&](size_t at) {
+        const uint8_t* steps = steps_of(f, at);
+        mod_level += steps[g.mod_key];
+        car_level += steps[g.car_key];
+        mod_out = g.output + (attenuation_of(mod_level, mod_base) << 3);
+        car_out = g.output + (attenuation_of(car_level, car_base) << 3);
+        return mod_level >= g.mod_limit || car_level >= g.car_limit;
+    };
+    // The tremolo from frame i on, where it moved.
+    TremoloMoves moves{f, (c.mod.am | c.car.am) != 0};
+    const auto retremolo = [&] {
+        mod_base = c.mod.ksl_tl + (f.tremolo[i] & c.mod.am);
+        car_base = c.car.ksl_tl + (f.tremolo[i] & c.car.am);
+        mod_out = g.output + (attenuation_of(mod_level, mod_base) << 3);
+        car_out = g.output + (attenuation_of(car_level, car_base) << 3);
+    };
+    // Frames [i, to) without a step, two at a time: the history's two values swap roles
+    // instead of moving.
+    const auto run_free = [&](size_t to) {
+#pragma GCC unroll 2
+        for (; i + 2 <= to; i += 2) {
+            frame(i, last, prev);
+            frame(i + 1, prev, last);
+        }
+        if (i < to) {
             frame(i, last, prev);
             std::swap(last, prev);
-            if ((f.step_keys[i] & g.keys) != 0) [[unlikely]] {
-                // The plain step of the levels after the frame, from the next one on.
-                const uint8_t* steps = steps_of(f, i);
-                mod_level += steps[g.mod_key];
-                car_level += steps[g.car_key];
-                mod_out = g.output + (attenuation_of(mod_level, g.mod_base) << 3);
-                car_out = g.output + (attenuation_of(car_level, g.car_base) << 3);
-                if (mod_level >= g.mod_limit || car_level >= g.car_limit) {
+            ++i;
+        }
+    };
+    if constexpr (kSteps) {
+        if ((g.keys & f.dense_step_keys) != 0) {
+            // A rate that steps every few frames: each frame tests its own row's keys, up to
+            // the tremolo's next move (the caller goes on from there).
+            end = moves.next(i, end);
+            for (; i < end; ++i) {
+                frame(i, last, prev);
+                std::swap(last, prev);
+                if ((f.row_keys[f.row[i]] & g.keys) != 0 && step(i)) {
                     ++i;
                     break;
                 }
             }
-            ++i;
+        } else {
+            // Rare steps: the frames up to each one or the tremolo's next move without a test.
+            size_t move = moves.next(i, end);
+            while (i < end) {
+                run_free(next_step(f, c.step_at, i, move, g.keys));
+                if (i == end) break;
+                if (i == move) {
+                    retremolo();
+                    move = moves.next(i, end);
+                    continue;
+                }
+                frame(i, last, prev);
+                std::swap(last, prev);
+                if (step(i++)) break;
+            }
         }
     } else {
-        // Two frames at a time: the history's two values swap roles instead of moving.
-#pragma GCC unroll 2
-        for (; i + 2 <= end; i += 2) {
-            frame(i, last, prev);
-            frame(i + 1, prev, last);
-        }
-        if (i < end) {
-            frame(i, last, prev);
-            std::swap(last, prev);
-            ++i;
+        for (size_t move = moves.next(i, end);; move = moves.next(i, end)) {
+            run_free(move);
+            if (i == end) break;
+            retremolo();
         }
     }
     c.mod.phase = static_cast<uint32_t>(phases);
@@ -286,26 +353,11 @@ int settled_limit(const Op& x) {
     return 0x1f8;
 }
 
-// The frames where a segment of plain frames must end: the tremolo moves (for a channel with a
-// slot it reaches) or the vibrato position steps (for one whose phase steps it changes).
-struct Cuts {
-    std::array<size_t, std::tuple_size_v<decltype(Frames::tremolo_moves)> + 1> at{};
-    size_t count = 0;
-};
-
-Cuts cuts_of(const Chain& c, const Frames& f, size_t n) {
-    Cuts cuts;
-    if (c.mod.am || c.car.am)
-        for (size_t k = 0; k < f.tremolo_move_count; ++k)
-            cuts.at[cuts.count++] = f.tremolo_moves[k];
-    if (f.vibrato_step <= n &&
-        (c.mod.inc_before != c.mod.inc_after || c.car.inc_before != c.car.inc_after)) {
-        size_t k = cuts.count++;
-        for (; k > 0 && cuts.at[k - 1] > f.vibrato_step; --k)
-            cuts.at[k] = cuts.at[k - 1];
-        cuts.at[k] = f.vibrato_step;
-    }
-    return cuts;
+// The frame after i where a run of plain frames must end, or `end`: the vibrato position's
+// step, for a channel whose phase steps it changes (the tremolo's moves the runs take).
+size_t vibrato_cut(const Chain& c, const Frames& f, size_t i, size_t end) {
+    const bool changes = c.mod.inc_before != c.mod.inc_after || c.car.inc_before != c.car.inc_after;
+    return changes && f.vibrato_step > i && f.vibrato_step < end ? f.vibrato_step : end;
 }
 
 // Whether both slots of a channel are settled: its frames can run as plain frames.
@@ -335,18 +387,11 @@ Segment segment_of(const Chain& c, const Frames& f, size_t i, const int16_t* out
     return g;
 }
 
-// The first cut after frame i, or `end`.
-size_t next_cut(const Cuts& cuts, size_t i, size_t end) {
-    for (size_t k = 0; k < cuts.count; ++k)
-        if (cuts.at[k] > i) return std::min(end, cuts.at[k]);
-    return end;
-}
-
 // Frames [i, end) of a channel in which both slots run and count (the middle frames): plain
 // frames where both envelopes are settled, the whole rule elsewhere. `car_sums` is where the
 // carrier's output of frame 0 counts (slots 15-17 count in the next frame's sum).
-void middle_frames(Chain& c, const Frames& f, size_t i, size_t end, const Cuts& cuts,
-                   const int16_t* output, int32_t* sums, int32_t* car_sums) {
+void middle_frames(Chain& c, const Frames& f, size_t i, size_t end, const int16_t* output,
+                   int32_t* sums, int32_t* car_sums) {
     Notes ignored;
     while (i < end) {
         if (!plain(c)) {
@@ -358,7 +403,7 @@ void middle_frames(Chain& c, const Frames& f, size_t i, size_t end, const Cuts& 
         const PlainFrames run =
             plain_frames_for(c.modulation_mask != 0, c.mult != 0, (g.keys & f.any_step_keys) != 0,
                              c.car.level < 0x1f8);
-        i = run(c, f, i, next_cut(cuts, i, end), g, sums, car_sums);
+        i = run(c, f, i, vibrato_cut(c, f, i, end), g, sums, car_sums);
     }
 }
 
@@ -379,9 +424,16 @@ template <bool kFeedbackA, bool kFeedbackB, bool kSteps, size_t kNextB>
         int mod_level, car_level;
         const uint16_t *mod_wave, *car_wave;
         const int16_t *mod_out, *car_out;
+        int mod_base, car_base;  // KSL, TL and the tremolo
         void outputs(const Segment& g) {
-            mod_out = g.output + (attenuation_of(mod_level, g.mod_base) << 3);
-            car_out = g.output + (attenuation_of(car_level, g.car_base) << 3);
+            mod_out = g.output + (attenuation_of(mod_level, mod_base) << 3);
+            car_out = g.output + (attenuation_of(car_level, car_base) << 3);
+        }
+        // The tremolo from frame `at` on, where it moved.
+        void retremolo(const Chain& c, const Segment& g, int16_t tremolo) {
+            mod_base = c.mod.ksl_tl + (tremolo & c.mod.am);
+            car_base = c.car.ksl_tl + (tremolo & c.car.am);
+            outputs(g);
         }
         // The plain step of the levels after frame `at`; whether a level reached its limit.
         bool step(const Segment& g, const uint8_t* steps) {
@@ -402,7 +454,9 @@ template <bool kFeedbackA, bool kFeedbackB, bool kSteps, size_t kNextB>
               c.mod.bare,
               c.car.bare,
               nullptr,
-              nullptr};
+              nullptr,
+              g.mod_base,
+              g.car_base};
         r.outputs(g);
         return r;
     };
@@ -418,8 +472,10 @@ template <bool kFeedbackA, bool kFeedbackB, bool kSteps, size_t kNextB>
     // One frame of a channel; `older` is its output two frames back, which becomes this one's.
     // The phase inputs, bits 18..9 of each half, by rotations: BMI2's rorx takes its count as
     // an immediate and leaves its operand in place, so no register holds a count (the two
-    // chains' bases and histories outnumber the registers; each one reloaded costs).
-    const auto frame = [](Run& r, bool feedback, int32_t newer, int32_t& older, int32_t* into) {
+    // chains' bases and histories outnumber the registers; each one reloaded costs). It and
+    // `both` are inlined always: run from three places, they would else be calls.
+    const auto frame = [](Run & r, bool feedback, int32_t newer, int32_t& older, int32_t* into)
+        __attribute__((always_inline)) {
         const auto fb = feedback ? static_cast<uint32_t>((newer + older) >> r.shift) : 0u;
         const int32_t v =
             r.mod_out[r.mod_wave[(static_cast<uint32_t>(std::rotr(r.phases, 9)) + fb) & 1023]];
@@ -429,7 +485,7 @@ template <bool kFeedbackA, bool kFeedbackB, bool kSteps, size_t kNextB>
                                       1023]];
         r.phases += r.increments;
     };
-    const auto both = [&](size_t at, bool swapped) {
+    const auto both = [&](size_t at, bool swapped) __attribute__((always_inline)) {
         if (swapped) {
             frame(ra, kFeedbackA, ra.prev, ra.last, &sums[at]);
             frame(rb, kFeedbackB, rb.prev, rb.last, &sums[at + kNextB]);
@@ -442,30 +498,66 @@ template <bool kFeedbackA, bool kFeedbackB, bool kSteps, size_t kNextB>
         std::swap(ra.last, ra.prev);
         std::swap(rb.last, rb.prev);
     };
-    if constexpr (kSteps) {
-        const uint64_t keys = ga.keys | gb.keys;
-        for (; i < end; ++i) {
+    // Frames [i, to) without a step, two at a time: the histories' two values swap roles
+    // instead of moving.
+    const auto run_free = [&](size_t to) {
+        for (; i + 2 <= to; i += 2) {
+            both(i, false);
+            both(i + 1, true);
+        }
+        if (i < to) {
             both(i, false);
             swap_history();
-            if ((f.step_keys[i] & keys) != 0) [[unlikely]] {
-                const uint8_t* steps = steps_of(f, i);
-                const bool limit_a = ra.step(ga, steps), limit_b = rb.step(gb, steps);
-                if (limit_a || limit_b) {
+            ++i;
+        }
+    };
+    // The tremolo's moves (where either channel has AM), taken in the loops.
+    TremoloMoves moves{f, (a.mod.am | a.car.am | b.mod.am | b.car.am) != 0};
+    const auto next_move = [&] { return moves.next(i, end); };
+    const auto retremolo = [&] {
+        ra.retremolo(a, ga, f.tremolo[i]);
+        rb.retremolo(b, gb, f.tremolo[i]);
+    };
+    if constexpr (kSteps) {
+        const uint64_t keys = ga.keys | gb.keys;
+        const auto step = [&](size_t at) {
+            const uint8_t* steps = steps_of(f, at);
+            const bool limit_a = ra.step(ga, steps), limit_b = rb.step(gb, steps);
+            return limit_a || limit_b;
+        };
+        if ((keys & f.dense_step_keys) != 0) {
+            // A rate that steps every few frames: each frame tests its own row's keys, up to
+            // the tremolo's next move (the caller goes on from there).
+            end = next_move();
+            for (; i < end; ++i) {
+                both(i, false);
+                swap_history();
+                if ((f.row_keys[f.row[i]] & keys) != 0 && step(i)) {
                     ++i;
                     break;
                 }
             }
+        } else {
+            // Rare steps: the frames up to each one or the tremolo's next move without a test.
+            size_t move = next_move();
+            while (i < end) {
+                run_free(next_step(f, a.step_at, i, move, keys));
+                if (i == end) break;
+                if (i == move) {
+                    retremolo();
+                    move = next_move();
+                    continue;
+                }
+                both(i, false);
+                swap_history();
+                if (step(i++)) break;
+            }
         }
     } else {
-        // Two frames at a time: the histories' two values swap roles instead of moving.
-        for (; i + 2 <= end; i += 2) {
-            both(i, false);
-            both(i + 1, true);
-        }
-        if (i < end) {
-            both(i, false);
-            swap_history();
-            ++i;
+        for (size_t move = next_move();; move = next_move()) {
+            run_free(move);
+            if (i == end) break;
+            retremolo();
         }
     }
     finish(a, ra);
@@ -489,22 +581,22 @@ PairFrames pair_frames_for(bool feedback_a, bool feedback_b, bool steps, bool ne
 
 // The middle frames [i, end) of two channels: side by side while both run plain frames (FM,
 // carriers sounding), then each on its own from where they left off.
-void middle_pair(Chain& a, Chain& b, const Frames& f, size_t i, size_t end, const Cuts& cuts_a,
-                 const Cuts& cuts_b, const int16_t* output, int32_t* sums, int32_t* a_sums,
-                 int32_t* b_sums) {
+void middle_pair(Chain& a, Chain& b, const Frames& f, size_t i, size_t end, const int16_t* output,
+                 int32_t* sums, int32_t* a_sums, int32_t* b_sums) {
     const auto pairs = [](const Chain& c) {
         return c.modulation_mask != 0 && c.car.level < 0x1f8 && plain(c);
     };
     while (i < end && pairs(a) && pairs(b)) {
         const Segment ga = segment_of(a, f, i, output), gb = segment_of(b, f, i, output);
-        const size_t stop = std::min(next_cut(cuts_a, i, end), next_cut(cuts_b, i, end));
+        const size_t stop = std::min(vibrato_cut(a, f, i, end), vibrato_cut(b, f, i, end));
         const PairFrames run =
             pair_frames_for(a.mult != 0, b.mult != 0, ((ga.keys | gb.keys) & f.any_step_keys) != 0,
                             b_sums != a_sums);
         i = run(a, b, f, i, stop, ga, gb, a_sums);
     }
-    middle_frames(a, f, i, end, cuts_a, output, sums, a_sums);
-    middle_frames(b, f, i, end, cuts_b, output, sums, b_sums);
+    b.step_at = a.step_at;
+    middle_frames(a, f, i, end, output, sums, a_sums);
+    middle_frames(b, f, i, end, output, sums, b_sums);
 }
 
 // Frames of a stretch before the vibrato step and from it.
@@ -634,6 +726,18 @@ uint32_t idle_channels(const Opl2State& s, const SteadyPlan& p) {
     return idle;
 }
 
+uint64_t plain_rate_keys(const SteadyPlan& p, uint32_t idle) {
+    uint64_t keys = 0;
+    for (uint32_t todo = ~idle & 0x1ffu; todo != 0; todo &= todo - 1) {
+        const size_t j = kModulatorSlot[static_cast<size_t>(std::countr_zero(todo))];
+        for (const size_t slot : {j, j + 3})
+            for (const size_t state : {kDecay, kSustain, kRelease})
+                if (const uint8_t key = p.rate_key[slot][state]; key < kNoRateKey)
+                    keys |= uint64_t{1} << key;
+    }
+    return keys;
+}
+
 void run_narrow(Opl2State& s, const SteadyPlan& p, const Tables& tab, const Frames& f, size_t n,
                 uint32_t idle, int32_t* sums, PipeBits& pipe) {
     const int16_t* output = tab.output.data();
@@ -654,7 +758,7 @@ void run_narrow(Opl2State& s, const SteadyPlan& p, const Tables& tab, const Fram
     // The playing channels: their first frames by the whole rule where they need it, the middle
     // frames two channels at a time where they share them (channels 0-2 frames 1..n-1, 3-8
     // frames 1..n-2), then their last frames.
-    const auto start = [&](size_t k, Chain& c, Cuts& cuts) {
+    const auto start = [&](size_t k, Chain& c) {
         const size_t j = kModulatorSlot[k];
         c.mod = load_op(s, p, tab, f, j);
         c.car = load_op(s, p, tab, f, j + 3);
@@ -667,7 +771,6 @@ void run_narrow(Opl2State& s, const SteadyPlan& p, const Tables& tab, const Fram
         c.first_mult = first ? 1 << (7 + first) : 0;
         c.modulation_mask = p.connect[k] ? 0 : 1023;
         c.mod_sum_mask = p.connect[k] ? -1 : 0;
-        cuts = cuts_of(c, f, n);
         if (k == 2)
             whole_frame(c, f, 0, false, true, true, s.op_mod, nullptr, &sums[0], output, notes[k]);
         else if (k > 2)
@@ -693,19 +796,17 @@ void run_narrow(Opl2State& s, const SteadyPlan& p, const Tables& tab, const Fram
         const auto k = static_cast<size_t>(std::countr_zero(todo));
         todo &= todo - 1;
         Chain a;
-        Cuts cuts_a;
-        start(k, a, cuts_a);
+        start(k, a);
         const auto other = static_cast<size_t>(std::countr_zero(todo | 0x200u));
         if (todo != 0 && (other < 3) == (k < 3)) {
             todo &= todo - 1;
             Chain b;
-            Cuts cuts_b;
-            start(other, b, cuts_b);
-            middle_pair(a, b, f, 1, middle_end(k), cuts_a, cuts_b, output, sums,
-                        car_sums_of(sums, k), car_sums_of(sums, other));
+            start(other, b);
+            middle_pair(a, b, f, 1, middle_end(k), output, sums, car_sums_of(sums, k),
+                        car_sums_of(sums, other));
             finish(other, b);
         } else {
-            middle_frames(a, f, 1, middle_end(k), cuts_a, output, sums, car_sums_of(sums, k));
+            middle_frames(a, f, 1, middle_end(k), output, sums, car_sums_of(sums, k));
         }
         finish(k, a);
     }
