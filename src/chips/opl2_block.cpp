@@ -13,19 +13,9 @@ namespace voxar::chips::opl2 {
 
 namespace {
 
-// The once-per-sample counters through the stretch: each frame's inputs, and the counters of
-// `s` moved on as n samples leave them. What the events latch from the phases (the hi-hat and
-// cymbal bits) is set by the lanes, which own those phases. The LFSR jumps over the stretch at
-// once; the drums of rhythm mode step it frame by frame from where it began.
-//
-// The events of sample_events<17>, advance_lfo and sample_events<0> as a steady sample has
-// them (test bits clear, timers idle, so no CSM key and no timer start), on local copies of
-// the counters so that they stay in registers through the stores to `f`.
 // A counter's 1 + lowest set bit where that is among bits 0..12, else 0 (bit 13 set first).
 constexpr std::array<uint8_t, 14> kClockShift = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 0};
 
-// For the lanes (kLanes) each frame's row as a pointer and its step keys; for the narrow path
-// the list of the frames in which one of `wanted` steps instead.
 // `count` frames' tremolo from `at` on, sixteen at a time (the stores run on into the next
 // frames, which are filled after, or into the padding past frame n). Only where the blocks run.
 [[gnu::target("avx2")]] void fill_tremolo(int16_t* at, size_t count, int16_t value) {
@@ -34,6 +24,16 @@ constexpr std::array<uint8_t, 14> kClockShift = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(at + k), v);
 }
 
+// The once-per-sample counters through the stretch: each frame's inputs, and the counters of
+// `s` moved on as n samples leave them. What the events latch from the phases (the hi-hat and
+// cymbal bits) is set by the lanes, which own those phases. The LFSR jumps over the stretch at
+// once; the drums of rhythm mode step it frame by frame from where it began. For the lanes
+// (kLanes) each frame's row as a pointer and its step keys; for the narrow path the list of
+// the frames in which one of `wanted` steps instead.
+//
+// The events of sample_events<17>, advance_lfo and sample_events<0> as a steady sample has
+// them (test bits clear, timers idle, so no CSM key and no timer start), on local copies of
+// the counters so that they stay in registers through the stores to `f`.
 template <bool kLanes>
 void gather_frames(Opl2State& s, SteadyPlan& p, const Tables& tab, size_t n, uint64_t wanted,
                    Frames& f) {
