@@ -1,10 +1,11 @@
 // The OPL2's steady samples outside rhythm mode, the narrow path: only the playing channels'
-// slots run, scalar, through all the frames of a stretch, two channels side by side (their
-// feedback chains are independent, so one's table loads overlap the other's), each channel's
-// modulator and carrier chain (envelopes, phases, feedback history, the table lookups) held in
-// locals. The idle channels (both slots released to the bottom, key off) stay so until a
-// write: they are carried over the stretch in closed form at its end. The arithmetic is that
-// of the slot cycles (opl2_block.h has the frame layout); only the order differs.
+// slots run, scalar, through all the frames of a stretch, up to three channels side by side
+// (their feedback chains are independent, so one's table loads overlap the others'), each
+// channel's modulator and carrier chain (envelopes, phases, feedback history, the table
+// lookups) held in locals. The idle channels (both slots released to the bottom, key off) stay
+// so until a write: they are carried over the stretch in closed form at its end. The
+// arithmetic is that of the slot cycles (opl2_block.h has the frame layout); only the order
+// differs.
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -406,16 +407,17 @@ void middle_frames(Chain& c, const Frames& f, size_t i, size_t end, const int16_
     }
 }
 
-// Two FM channels whose carriers sound, through their plain frames side by side: their chains
-// are independent, so each one's table loads overlap the other's (one chain alone waits on
-// them). Stops where either channel's segment ends or a level reaches its limit. The second
-// channel's carrier counts kNextB frames after the first's (1 for channel 5 with 6: slots 15-17
-// count in the next frame's sum), so that one register addresses both (the two chains' bases
-// and histories outnumber the registers; each one reloaded costs an instruction).
-template <bool kFeedbackA, bool kFeedbackB, bool kSteps, size_t kNextB>
-[[gnu::target("bmi2")]] size_t pair_frames(Chain& a, Chain& b, const Frames& f, size_t i,
-                                           size_t end, const Segment& ga, const Segment& gb,
-                                           int32_t* sums) {
+// Two or three FM channels whose carriers sound, through their plain frames side by side:
+// their chains are independent, so each one's table loads overlap the others' (one chain alone
+// waits on them). Stops where a channel's segment ends or a level reaches its limit. Channel
+// j's modulator reads feedback where bit j of kFeedback is set, and its carrier counts a frame
+// after the first channel's where bit j of kNext is (slots 15-17 count in the next frame's
+// sum), so that one register addresses all (the chains' bases and histories outnumber the
+// registers; each one reloaded costs an instruction).
+template <uint32_t kFeedback, bool kSteps, uint32_t kNext, size_t N>
+[[gnu::target("bmi2")]] size_t together_frames(const std::array<Chain*, N>& c, const Frames& f,
+                                               size_t i, size_t end,
+                                               const std::array<Segment, N>& g, int32_t* sums) {
     struct Run {
         uint64_t phases;      // as in plain_frames: the carrier's in the high half
         uint64_t increments;  // both phase steps, the same way
@@ -442,94 +444,101 @@ template <bool kFeedbackA, bool kFeedbackB, bool kSteps, size_t kNextB>
             return mod_level >= g.mod_limit || car_level >= g.car_limit;
         }
     };
-    const auto start = [](const Chain& c, const Segment& g) {
-        Run r{(uint64_t{c.car.phase} << 32) | c.mod.phase,
-              (uint64_t{g.inc_car} << 32) | g.inc_mod,
-              c.last,
-              c.prev,
-              c.fb_shift,
-              c.mod.level,
-              c.car.level,
-              c.mod.bare,
-              c.car.bare,
-              nullptr,
-              nullptr,
-              g.mod_base,
-              g.car_base};
-        r.outputs(g);
-        return r;
+    constexpr auto kChannelsHere = std::make_index_sequence<N>{};
+    // fn(std::integral_constant<size_t, J>) for each channel J, in order, inlined.
+    const auto each = [&](auto&& fn) __attribute__((always_inline)) {
+        [&]<size_t... J>(std::index_sequence<J...>) __attribute__((always_inline)) {
+            (fn(std::integral_constant<size_t, J>{}), ...);
+        }
+        (kChannelsHere);
     };
-    const auto finish = [](Chain& c, const Run& r) {
-        c.mod.phase = static_cast<uint32_t>(r.phases);
-        c.car.phase = static_cast<uint32_t>(r.phases >> 32);
-        c.mod.level = r.mod_level;
-        c.car.level = r.car_level;
-        c.last = r.last;
-        c.prev = r.prev;
-    };
-    Run ra = start(a, ga), rb = start(b, gb);
+    std::array<Run, N> r;
+    each([&](auto j) __attribute__((always_inline)) {
+        const Chain& x = *c[j];
+        r[j] = Run{(uint64_t{x.car.phase} << 32) | x.mod.phase,
+                   (uint64_t{g[j].inc_car} << 32) | g[j].inc_mod,
+                   x.last,
+                   x.prev,
+                   x.fb_shift,
+                   x.mod.level,
+                   x.car.level,
+                   x.mod.bare,
+                   x.car.bare,
+                   nullptr,
+                   nullptr,
+                   g[j].mod_base,
+                   g[j].car_base};
+        r[j].outputs(g[j]);
+    });
     // One frame of a channel; `older` is its output two frames back, which becomes this one's.
     // The phase inputs, bits 18..9 of each half, by rotations: BMI2's rorx takes its count as
-    // an immediate and leaves its operand in place, so no register holds a count (the two
-    // chains' bases and histories outnumber the registers; each one reloaded costs). It and
-    // `both` are inlined always: run from three places, they would else be calls.
-    const auto frame = [](Run & r, bool feedback, int32_t newer, int32_t& older, int32_t* into)
+    // an immediate and leaves its operand in place, so no register holds a count. It and `all`
+    // are inlined always: run from three places, they would else be calls.
+    const auto frame = [](Run & x, bool feedback, int32_t newer, int32_t& older, int32_t* into)
         __attribute__((always_inline)) {
-        const auto fb = feedback ? static_cast<uint32_t>((newer + older) >> r.shift) : 0u;
+        const auto fb = feedback ? static_cast<uint32_t>((newer + older) >> x.shift) : 0u;
         const int32_t v =
-            r.mod_out[r.mod_wave[(static_cast<uint32_t>(std::rotr(r.phases, 9)) + fb) & 1023]];
+            x.mod_out[x.mod_wave[(static_cast<uint32_t>(std::rotr(x.phases, 9)) + fb) & 1023]];
         older = v;
-        *into += r.car_out[r.car_wave[(static_cast<uint32_t>(std::rotr(r.phases, 41)) +
+        *into += x.car_out[x.car_wave[(static_cast<uint32_t>(std::rotr(x.phases, 41)) +
                                        static_cast<uint32_t>(v)) &
                                       1023]];
-        r.phases += r.increments;
+        x.phases += x.increments;
     };
-    const auto both = [&](size_t at, bool swapped) __attribute__((always_inline)) {
-        if (swapped) {
-            frame(ra, kFeedbackA, ra.prev, ra.last, &sums[at]);
-            frame(rb, kFeedbackB, rb.prev, rb.last, &sums[at + kNextB]);
-        } else {
-            frame(ra, kFeedbackA, ra.last, ra.prev, &sums[at]);
-            frame(rb, kFeedbackB, rb.last, rb.prev, &sums[at + kNextB]);
-        }
+    const auto all = [&](size_t at, bool swapped) __attribute__((always_inline)) {
+        each([&](auto j) __attribute__((always_inline)) {
+            constexpr bool kFeeds = ((kFeedback >> j) & 1) != 0;
+            int32_t* into = &sums[at + ((kNext >> j) & 1)];
+            if (swapped)
+                frame(r[j], kFeeds, r[j].prev, r[j].last, into);
+            else
+                frame(r[j], kFeeds, r[j].last, r[j].prev, into);
+        });
     };
     const auto swap_history = [&] {
-        std::swap(ra.last, ra.prev);
-        std::swap(rb.last, rb.prev);
+        for (Run& x : r)
+            std::swap(x.last, x.prev);
     };
     // Frames [i, to) without a step, two at a time: the histories' two values swap roles
     // instead of moving.
     const auto run_free = [&](size_t to) {
         for (; i + 2 <= to; i += 2) {
-            both(i, false);
-            both(i + 1, true);
+            all(i, false);
+            all(i + 1, true);
         }
         if (i < to) {
-            both(i, false);
+            all(i, false);
             swap_history();
             ++i;
         }
     };
-    // The tremolo's moves (where either channel has AM), taken in the loops.
-    TremoloMoves moves{f, (a.mod.am | a.car.am | b.mod.am | b.car.am) != 0};
+    // The tremolo's moves (where a channel has AM), taken in the loops.
+    int am = 0;
+    for (const Chain* x : c)
+        am |= x->mod.am | x->car.am;
+    TremoloMoves moves{f, am != 0};
     const auto next_move = [&] { return moves.next(i, end); };
     const auto retremolo = [&] {
-        ra.retremolo(a, ga, f.tremolo[i]);
-        rb.retremolo(b, gb, f.tremolo[i]);
+        for (size_t j = 0; j < N; ++j)
+            r[j].retremolo(*c[j], g[j], f.tremolo[i]);
     };
     if constexpr (kSteps) {
-        const uint64_t keys = ga.keys | gb.keys;
+        uint64_t keys = 0;
+        for (const Segment& x : g)
+            keys |= x.keys;
         const auto step = [&](size_t at) {
             const uint8_t* steps = steps_of(f, at);
-            const bool limit_a = ra.step(ga, steps), limit_b = rb.step(gb, steps);
-            return limit_a || limit_b;
+            bool limit = false;
+            for (size_t j = 0; j < N; ++j)
+                limit |= r[j].step(g[j], steps);
+            return limit;
         };
         if ((keys & f.dense_step_keys) != 0) {
             // A rate that steps every few frames: each frame tests its own row's keys, up to
             // the tremolo's next move (the caller goes on from there).
             end = next_move();
             for (; i < end; ++i) {
-                both(i, false);
+                all(i, false);
                 swap_history();
                 if ((f.row_keys[f.row[i]] & keys) != 0 && step(i)) {
                     ++i;
@@ -540,14 +549,14 @@ template <bool kFeedbackA, bool kFeedbackB, bool kSteps, size_t kNextB>
             // Rare steps: the frames up to each one or the tremolo's next move without a test.
             size_t move = next_move();
             while (i < end) {
-                run_free(next_step(f, a.step_at, i, move, keys));
+                run_free(next_step(f, c[0]->step_at, i, move, keys));
                 if (i == end) break;
                 if (i == move) {
                     retremolo();
                     move = next_move();
                     continue;
                 }
-                both(i, false);
+                all(i, false);
                 swap_history();
                 if (step(i++)) break;
             }
@@ -559,43 +568,76 @@ template <bool kFeedbackA, bool kFeedbackB, bool kSteps, size_t kNextB>
             retremolo();
         }
     }
-    finish(a, ra);
-    finish(b, rb);
+    for (size_t j = 0; j < N; ++j) {
+        Chain& x = *c[j];
+        x.mod.phase = static_cast<uint32_t>(r[j].phases);
+        x.car.phase = static_cast<uint32_t>(r[j].phases >> 32);
+        x.mod.level = r[j].mod_level;
+        x.car.level = r[j].car_level;
+        x.last = r[j].last;
+        x.prev = r[j].prev;
+    }
     return i;
 }
 
-using PairFrames = size_t (*)(Chain&, Chain&, const Frames&, size_t, size_t, const Segment&,
-                              const Segment&, int32_t*);
+template <size_t N>
+using TogetherFrames = size_t (*)(const std::array<Chain*, N>&, const Frames&, size_t, size_t,
+                                  const std::array<Segment, N>&, int32_t*);
 
-template <size_t... I>
-constexpr std::array<PairFrames, sizeof...(I)> pair_frames_table(std::index_sequence<I...>) {
-    return {pair_frames<(I & 8) != 0, (I & 4) != 0, (I & 2) != 0, I & 1>...};
+// The variants for N channels by index: feedback bits 0..N-1, steps bit N, the next-frame bits
+// of channels 1..N-1 from bit N + 1 (channel 0's is 0).
+template <size_t N, size_t... I>
+constexpr std::array<TogetherFrames<N>, sizeof...(I)> together_frames_table(
+    std::index_sequence<I...>) {
+    constexpr uint32_t kAll = (1u << N) - 1;
+    return {
+        together_frames<I & kAll, ((I >> N) & 1) != 0, static_cast<uint32_t>(I >> N) & ~1u, N>...};
 }
 
-PairFrames pair_frames_for(bool feedback_a, bool feedback_b, bool steps, bool next_b) {
-    static constexpr auto kAll = pair_frames_table(std::make_index_sequence<16>{});
-    return kAll[(feedback_a ? 8u : 0u) | (feedback_b ? 4u : 0u) | (steps ? 2u : 0u) |
-                (next_b ? 1u : 0u)];
+template <size_t N>
+TogetherFrames<N> together_frames_for(uint32_t feedback, bool steps, uint32_t next) {
+    static constexpr auto kAll =
+        together_frames_table<N>(std::make_index_sequence<1u << (2 * N)>{});
+    return kAll[feedback | (steps ? 1u << N : 0u) | (next << N)];
 }
 
-// The middle frames [i, end) of two channels: side by side while both run plain frames (FM,
-// carriers sounding), then each on its own from where they left off.
-void middle_pair(Chain& a, Chain& b, const Frames& f, size_t i, size_t end, const int16_t* output,
-                 int32_t* sums, int32_t* a_sums, int32_t* b_sums) {
-    const auto pairs = [](const Chain& c) {
-        return c.modulation_mask != 0 && c.car.level < 0x1f8 && plain(c);
+// The middle frames [i, end) of two or three channels: side by side while all run plain frames
+// (FM, carriers sounding), then the first two side by side and the third on its own, or each on
+// its own, from where they left off. `car_sums[j]` is where channel j's carrier output of frame
+// 0 counts (car_sums_of), in the order of the channels.
+template <size_t N>
+void middle_together(const std::array<Chain*, N>& c, const Frames& f, size_t i, size_t end,
+                     const int16_t* output, int32_t* sums,
+                     const std::array<int32_t*, N>& car_sums) {
+    const auto together = [](const Chain& x) {
+        return x.modulation_mask != 0 && x.car.level < 0x1f8 && plain(x);
     };
-    while (i < end && pairs(a) && pairs(b)) {
-        const Segment ga = segment_of(a, f, i, output), gb = segment_of(b, f, i, output);
-        const size_t stop = std::min(vibrato_cut(a, f, i, end), vibrato_cut(b, f, i, end));
-        const PairFrames run =
-            pair_frames_for(a.mult != 0, b.mult != 0, ((ga.keys | gb.keys) & f.any_step_keys) != 0,
-                            b_sums != a_sums);
-        i = run(a, b, f, i, stop, ga, gb, a_sums);
+    while (i < end &&
+           std::all_of(c.begin(), c.end(), [&](const Chain* x) { return together(*x); })) {
+        std::array<Segment, N> g;
+        size_t stop = end;
+        uint64_t keys = 0;
+        uint32_t feedback = 0, next = 0;
+        for (size_t j = 0; j < N; ++j) {
+            g[j] = segment_of(*c[j], f, i, output);
+            stop = std::min(stop, vibrato_cut(*c[j], f, i, end));
+            keys |= g[j].keys;
+            feedback |= (c[j]->mult != 0 ? 1u : 0u) << j;
+            next |= (car_sums[j] != car_sums[0] ? 1u : 0u) << j;
+        }
+        const TogetherFrames<N> run =
+            together_frames_for<N>(feedback, (keys & f.any_step_keys) != 0, next);
+        i = run(c, f, i, stop, g, car_sums[0]);
     }
-    b.step_at = a.step_at;
-    middle_frames(a, f, i, end, output, sums, a_sums);
-    middle_frames(b, f, i, end, output, sums, b_sums);
+    for (Chain* x : c)
+        x->step_at = c[0]->step_at;
+    if constexpr (N == 3) {
+        middle_together<2>({c[0], c[1]}, f, i, end, output, sums, {car_sums[0], car_sums[1]});
+        middle_frames(*c[2], f, i, end, output, sums, car_sums[2]);
+    } else {
+        for (size_t j = 0; j < N; ++j)
+            middle_frames(*c[j], f, i, end, output, sums, car_sums[j]);
+    }
 }
 
 // Frames of a stretch before the vibrato step and from it.
@@ -755,8 +797,8 @@ void run_narrow(Opl2State& s, const SteadyPlan& p, const Tables& tab, const Fram
             idle_channel(s, p, sine, f, k, 0, n - 1, early, n - 1, early, k >= 6, notes[k]);
     }
     // The playing channels: their first frames by the whole rule where they need it, the middle
-    // frames two channels at a time where they share them (channels 0-2 frames 1..n-1, 3-8
-    // frames 1..n-2), then their last frames.
+    // frames up to three channels at a time where they share them (channels 0-2 frames 1..n-1,
+    // 3-8 frames 1..n-2), then their last frames.
     const auto start = [&](size_t k, Chain& c) {
         const size_t j = kModulatorSlot[k];
         c.mod = load_op(s, p, tab, f, j);
@@ -791,23 +833,28 @@ void run_narrow(Opl2State& s, const SteadyPlan& p, const Tables& tab, const Fram
         s.fb_prev[k] = static_cast<uint16_t>(c.prev & 0x1fff);
     };
     const auto middle_end = [n](size_t k) { return k < 3 ? n : n > 1 ? n - 1 : 1; };
+    // Up to three playing channels of the same frames at a time (0-2, or of 3-8).
     for (uint32_t todo = ~idle & 0x1ffu; todo != 0;) {
-        const auto k = static_cast<size_t>(std::countr_zero(todo));
-        todo &= todo - 1;
-        Chain a;
-        start(k, a);
-        const auto other = static_cast<size_t>(std::countr_zero(todo | 0x200u));
-        if (todo != 0 && (other < 3) == (k < 3)) {
-            todo &= todo - 1;
-            Chain b;
-            start(other, b);
-            middle_pair(a, b, f, 1, middle_end(k), output, sums, car_sums_of(sums, k),
-                        car_sums_of(sums, other));
-            finish(other, b);
-        } else {
-            middle_frames(a, f, 1, middle_end(k), output, sums, car_sums_of(sums, k));
-        }
-        finish(k, a);
+        std::array<size_t, 3> k{};
+        size_t count = 0;
+        const bool low = std::countr_zero(todo) < 3;
+        for (; count < 3 && todo != 0 && (std::countr_zero(todo) < 3) == low; todo &= todo - 1)
+            k[count++] = static_cast<size_t>(std::countr_zero(todo));
+        std::array<Chain, 3> chains;
+        for (size_t j = 0; j < count; ++j)
+            start(k[j], chains[j]);
+        const size_t end = middle_end(k[0]);
+        if (count == 3)
+            middle_together<3>(
+                {&chains[0], &chains[1], &chains[2]}, f, 1, end, output, sums,
+                {car_sums_of(sums, k[0]), car_sums_of(sums, k[1]), car_sums_of(sums, k[2])});
+        else if (count == 2)
+            middle_together<2>({&chains[0], &chains[1]}, f, 1, end, output, sums,
+                               {car_sums_of(sums, k[0]), car_sums_of(sums, k[1])});
+        else
+            middle_frames(chains[0], f, 1, end, output, sums, car_sums_of(sums, k[0]));
+        for (size_t j = count; j-- > 0;)
+            finish(k[j], chains[j]);
     }
     // Kept for a BDh or 08h write to run slot 4's last cycle again.
     s.slot4_eg_state = static_cast<uint8_t>(notes[1].car_state_before);
