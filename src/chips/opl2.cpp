@@ -165,6 +165,15 @@ uint32_t channel_block(const Opl2State& s, int ch) {
     return (s.regB0_live[ch] >> 2) & 7;
 }
 
+// What a slot cycle reads of the sample it runs in: the envelope clock's step masks per rate
+// key and the tremolo's attenuation (0.1875 dB units).
+const uint8_t* envelope_steps_now(const Opl2State& s, const Tables& tab) {
+    return tab.eg_steps[s.eg_subcnt][s.eg_shift][s.eg_timer_low].data();
+}
+uint16_t tremolo_now(const Opl2State& s) {
+    return static_cast<uint16_t>(s.trem_out >> ((s.regBD & 0x80) ? 2 : 4));
+}
+
 // The slot's derived parameters from its live registers, its channel's and 08h.
 void update_params(Opl2State& s, int slot) {
     const int ch = kSlotChannel[slot];
@@ -358,7 +367,6 @@ struct Latches {
 template <int i>
 [[gnu::always_inline]] inline void run_cycle(Opl2State& s, Latches& l, const Tables& tab,
                                              bool timers_run) {
-    const bool vibrato_deep = s.regBD & 0x40;
     const bool rhythm = s.regBD & 0x20;
 
     sample_events<i>(s, rhythm);
@@ -367,9 +375,6 @@ template <int i>
 
     // --- envelope generator, slot i ---
     const int ch = kSlotChannel[i];
-    const uint8_t r20 = s.reg20_live[i];
-    const uint32_t fnum = s.regA0_live[ch] | ((s.regB0_live[ch] & 3u) << 8);
-    const uint32_t block = (s.regB0_live[ch] >> 2) & 7;
 
     bool keyon = (s.regB0_live[ch] & 0x20) || s.csm_keyon;
     if (i >= 12) {
@@ -377,8 +382,8 @@ template <int i>
         if (sel && (s.regBD & kRhythmKey[i - 12])) keyon = true;
     }
 
-    const uint8_t* steps = tab.eg_steps[s.eg_subcnt][s.eg_shift][s.eg_timer_low].data();
-    const auto tremolo = static_cast<uint16_t>(s.trem_out >> ((s.regBD & 0x80) ? 2 : 4));
+    const uint8_t* steps = envelope_steps_now(s, tab);
+    const uint16_t tremolo = tremolo_now(s);
     if (i == 4) {  // kept so that a BDh or 08h write can run this cycle again (see redo_slot4)
         s.slot4_eg_state = s.eg_state[4];
         s.slot4_eg_level = s.eg_level[4];
@@ -389,9 +394,7 @@ template <int i>
     const uint16_t eg_out_next = eg.attenuation;
 
     // --- phase generator, slot i ---
-    const uint32_t increment = (r20 & 0x40)
-                                   ? vibrato_increment(s.vib_pos, fnum, block, r20, vibrato_deep)
-                                   : s.params[i].increment;
+    const uint32_t increment = slot_phase_step(s, i, s.vib_pos);
     const uint32_t old_phase = s.phase[i];
     s.phase[i] = (((dokon || (s.test & 0x04)) ? 0 : old_phase) + increment) & 0x7ffff;
     uint32_t phase = (old_phase >> 9) & 1023;
@@ -513,9 +516,7 @@ void redo_slot4(Opl2State& s, const Tables& tab, uint8_t bd_before) {
     s.eg_state[4] = s.slot4_eg_state;
     s.eg_level[4] = s.slot4_eg_level;
     const bool keyon = (s.regB0_live[ch] & 0x20) || s.csm_keyon;
-    const uint8_t* steps = tab.eg_steps[s.eg_subcnt][s.eg_shift][s.eg_timer_low].data();
-    const auto tremolo = static_cast<uint16_t>(s.trem_out >> ((s.regBD & 0x80) ? 2 : 4));
-    s.eg_out = envelope_step<4>(s, keyon, steps, tremolo).attenuation;
+    s.eg_out = envelope_step<4>(s, keyon, envelope_steps_now(s, tab), tremolo_now(s)).attenuation;
     s.params[4] = now;
 }
 
@@ -598,16 +599,10 @@ void rerun_carrier(Opl2State& s, const Tables& tab, const CarriersBefore& before
     constexpr int ch = j - 3;  // also its place in `before`
     s.eg_state[j] = before.eg_state[ch];
     s.eg_level[j] = before.eg_level[ch];
-    const uint8_t* steps = tab.eg_steps[s.eg_subcnt][s.eg_shift][s.eg_timer_low].data();
-    const auto tremolo = static_cast<uint16_t>(s.trem_out >> ((s.regBD & 0x80) ? 2 : 4));
-    const EnvelopeStep eg = envelope_step<j>(s, s.regB0_live[ch] & 0x20, steps, tremolo);
-    const uint8_t r20 = s.reg20_live[j];
-    const uint32_t increment = (r20 & 0x40)
-                                   ? vibrato_increment(s.vib_pos, channel_fnum(s, ch),
-                                                       channel_block(s, ch), r20, s.regBD & 0x40)
-                                   : s.params[j].increment;
+    const EnvelopeStep eg =
+        envelope_step<j>(s, s.regB0_live[ch] & 0x20, envelope_steps_now(s, tab), tremolo_now(s));
     const uint32_t old_phase = before.phase[ch];
-    s.phase[j] = ((eg.key_on_edge ? 0 : old_phase) + increment) & 0x7ffff;
+    s.phase[j] = ((eg.key_on_edge ? 0 : old_phase) + slot_phase_step(s, j, s.vib_pos)) & 0x7ffff;
     constexpr uint8_t bit = j == 3 ? 2 : 1;  // slot 3 two cycles back in the pipe, slot 4 one
     s.eg_mute_pipe = static_cast<uint8_t>((s.eg_mute_pipe & ~bit) | (eg.silent ? bit : 0));
     s.connect_pipe =
@@ -967,14 +962,12 @@ void Opl2::BurstClock::note_write(uint64_t since_last_write) {
     // One a few samples after the last belongs to its burst.
     if (since_last_write < kShortestBlock) {
         span += since_last_write;
-        const uint64_t gap = std::max<uint64_t>(since_last_write, 1);
-        widest_gap = gap_seen ? std::max(widest_gap, gap) : gap;
-        gap_seen = true;
+        widest_gap = std::max({widest_gap, since_last_write, uint64_t{1}});
         return;
     }
     // A burst begins: how far from where it was due.
     const uint64_t interval = span + since_last_write;
-    const uint64_t due = tick_before != 0 ? tick_before : tick;
+    const uint64_t due = next_tick();
     miss_before = miss;
     miss = interval > due ? interval - due : due - interval;
     tick_before = tick;
@@ -993,9 +986,9 @@ void Opl2::BurstClock::note_write(uint64_t since_last_write) {
 // begin.
 uint64_t Opl2::BurstClock::run_ahead_length(uint64_t since_last_write) const {
     // Until a gap is seen, as long as one can be.
-    if (since_last_write < (gap_seen ? widest_gap : kShortestBlock)) return 0;
+    if (since_last_write < (widest_gap != 0 ? widest_gap : kShortestBlock)) return 0;
     const uint64_t in_tick = span + since_last_write;
-    const uint64_t due = tick_before != 0 ? tick_before : tick;
+    const uint64_t due = next_tick();
     const uint64_t margin = std::min(std::max(miss, miss_before), kWidestMargin);
     if (due > in_tick + 2 * margin) return due - in_tick - margin;
     if (due + margin > in_tick) return std::max<uint64_t>(kShortestBlock, margin / 4);

@@ -200,10 +200,12 @@ class Opl2 {
         uint64_t tick = 0;  // from the first write of the burst before it to that of the last
         uint64_t tick_before = 0;            // the same a burst earlier
         uint64_t miss = 0, miss_before = 0;  // how far the last two bursts began from where due
-        // The widest gap seen between two writes of a burst (1 at least): a burst is over once
-        // it has been quiet for that long.
+        // The widest gap seen between two writes of a burst (1 at least; 0 before one is seen):
+        // a burst is over once it has been quiet for that long.
         uint64_t widest_gap = 0;
-        bool gap_seen = false;
+        // The tick the next burst is due after: the one before the last (the same where the
+        // ticks do not alternate), or the last while only one is known.
+        uint64_t next_tick() const { return tick_before != 0 ? tick_before : tick; }
         void note_write(uint64_t since_last_write);
         uint64_t run_ahead_length(uint64_t since_last_write) const;
     };

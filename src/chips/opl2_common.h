@@ -185,6 +185,17 @@ inline uint32_t vibrato_increment(uint32_t vib_pos, uint32_t fnum, uint32_t bloc
     return (freq * kMultipleX2[r20 & 15]) >> 1;
 }
 
+// Slot j's phase step at vibrato position `vib_pos`, from the live registers (vibrato bends its
+// channel's F-number).
+inline uint32_t slot_phase_step(const Opl2State& s, int j, uint32_t vib_pos) {
+    const uint8_t r20 = s.reg20_live[j];
+    if (!(r20 & 0x40)) return s.params[j].increment;
+    const int ch = kSlotChannel[j];
+    const uint32_t fnum = s.regA0_live[ch] | ((s.regB0_live[ch] & 3u) << 8);
+    const uint32_t block = (s.regB0_live[ch] >> 2) & 7;
+    return vibrato_increment(vib_pos, fnum, block, r20, s.regBD & 0x40);
+}
+
 // The phase the hi-hat (13), snare (16) and cymbal (17) slots use in rhythm mode instead of
 // their own: bits of the hi-hat and cymbal phases mixed with the noise bit.
 template <int i>

@@ -211,6 +211,63 @@ struct TremoloMoves {
     }
 };
 
+// A run of plain frames [i, end) of one channel or several side by side, whatever runs a
+// frame: `frame(at, swapped)` runs frame `at` (swapped: each history's two values in each
+// other's roles), `swap()` swaps them back, `step(at)` takes the plain step of the levels after
+// frame `at` (true where a level reached its limit, which ends the run) and `retremolo(at)`
+// the tremolo from frame `at` on (where `am`: a slot it reaches). Frames without a step run two
+// at a time, so the histories' values swap roles instead of moving. With kSteps: where a rate
+// of 10 or more steps (every few frames, in the fixed rows) each frame tests its row's keys, up
+// to the tremolo's next move (the caller goes on from there); with only lower rates, the frames
+// up to each step in the stretch's list (from `step_at` on) or the tremolo's next move run
+// without a test. Returns the frame after the last one run.
+template <bool kSteps, typename Frame, typename Swap, typename Step, typename Retremolo>
+[[gnu::always_inline]] inline size_t run_plain(const Frames& f, size_t i, size_t end, uint64_t keys,
+                                               size_t& step_at, bool am, Frame&& frame, Swap&& swap,
+                                               Step&& step, Retremolo&& retremolo) {
+    const auto run_free = [&](size_t to) __attribute__((always_inline)) {
+#pragma GCC unroll 2
+        for (; i + 2 <= to; i += 2) {
+            frame(i, false);
+            frame(i + 1, true);
+        }
+        if (i < to) {
+            frame(i, false);
+            swap();
+            ++i;
+        }
+    };
+    TremoloMoves moves{f, am};
+    if constexpr (kSteps) {
+        if ((keys & f.dense_step_keys) != 0) {
+            for (end = moves.next(i, end); i < end; ++i) {
+                frame(i, false);
+                swap();
+                if ((f.row_keys[f.row[i]] & keys) != 0 && step(i)) return i + 1;
+            }
+            return i;
+        }
+        for (size_t move = moves.next(i, end); i < end;) {
+            run_free(next_step(f, step_at, i, move, keys));
+            if (i == end) break;
+            if (i == move) {
+                retremolo(i);
+                move = moves.next(i, end);
+                continue;
+            }
+            frame(i, false);
+            swap();
+            if (step(i++)) break;
+        }
+        return i;
+    }
+    for (size_t move = moves.next(i, end);; move = moves.next(i, end)) {
+        run_free(move);
+        if (i == end) return i;
+        retremolo(i);
+    }
+}
+
 // The frames from i up to `end` (exclusive) in which neither slot's envelope moves but by a
 // plain step of its level (no state changes, no restart): the phases step, and the
 // attenuations change only where a level steps (a frame whose step keys include the segment's).
@@ -264,64 +321,22 @@ template <bool kModulated, bool kFeedback, bool kSteps, bool kCarSounds>
         car_out = g.output + (attenuation_of(car_level, car_base) << 3);
         return mod_level >= g.mod_limit || car_level >= g.car_limit;
     };
-    // The tremolo from frame i on, where it moved.
-    TremoloMoves moves{f, (c.mod.am | c.car.am) != 0};
-    const auto retremolo = [&] {
-        mod_base = c.mod.ksl_tl + (f.tremolo[i] & c.mod.am);
-        car_base = c.car.ksl_tl + (f.tremolo[i] & c.car.am);
+    // The tremolo from frame `at` on, where it moved.
+    const auto retremolo = [&](size_t at) {
+        mod_base = c.mod.ksl_tl + (f.tremolo[at] & c.mod.am);
+        car_base = c.car.ksl_tl + (f.tremolo[at] & c.car.am);
         mod_out = g.output + (attenuation_of(mod_level, mod_base) << 3);
         car_out = g.output + (attenuation_of(car_level, car_base) << 3);
     };
-    // Frames [i, to) without a step, two at a time: the history's two values swap roles
-    // instead of moving.
-    const auto run_free = [&](size_t to) {
-#pragma GCC unroll 2
-        for (; i + 2 <= to; i += 2) {
-            frame(i, last, prev);
-            frame(i + 1, prev, last);
-        }
-        if (i < to) {
-            frame(i, last, prev);
-            std::swap(last, prev);
-            ++i;
-        }
-    };
-    if constexpr (kSteps) {
-        if ((g.keys & f.dense_step_keys) != 0) {
-            // A rate that steps every few frames: each frame tests its own row's keys, up to
-            // the tremolo's next move (the caller goes on from there).
-            end = moves.next(i, end);
-            for (; i < end; ++i) {
-                frame(i, last, prev);
-                std::swap(last, prev);
-                if ((f.row_keys[f.row[i]] & g.keys) != 0 && step(i)) {
-                    ++i;
-                    break;
-                }
-            }
-        } else {
-            // Rare steps: the frames up to each one or the tremolo's next move without a test.
-            size_t move = moves.next(i, end);
-            while (i < end) {
-                run_free(next_step(f, c.step_at, i, move, g.keys));
-                if (i == end) break;
-                if (i == move) {
-                    retremolo();
-                    move = moves.next(i, end);
-                    continue;
-                }
-                frame(i, last, prev);
-                std::swap(last, prev);
-                if (step(i++)) break;
-            }
-        }
-    } else {
-        for (size_t move = moves.next(i, end);; move = moves.next(i, end)) {
-            run_free(move);
-            if (i == end) break;
-            retremolo();
-        }
-    }
+    i = run_plain<kSteps>(
+        f, i, end, g.keys, c.step_at, (c.mod.am | c.car.am) != 0,
+        [&](size_t at, bool swapped) __attribute__((always_inline)) {
+            if (swapped)
+                frame(at, prev, last);
+            else
+                frame(at, last, prev);
+        },
+        [&] { std::swap(last, prev); }, step, retremolo);
     c.mod.phase = static_cast<uint32_t>(phases);
     c.car.phase = static_cast<uint32_t>(phases >> 32);
     c.mod.level = mod_level;
@@ -495,79 +510,29 @@ template <uint32_t kFeedback, bool kSteps, uint32_t kNext, size_t N>
                 frame(r[j], kFeeds, r[j].last, r[j].prev, into);
         });
     };
-    const auto swap_history = [&] {
-        for (Run& x : r)
-            std::swap(x.last, x.prev);
-    };
-    // Frames [i, to) without a step, two at a time: the histories' two values swap roles
-    // instead of moving.
-    const auto run_free = [&](size_t to) {
-        for (; i + 2 <= to; i += 2) {
-            all(i, false);
-            all(i + 1, true);
-        }
-        if (i < to) {
-            all(i, false);
-            swap_history();
-            ++i;
-        }
-    };
-    // The tremolo's moves (where a channel has AM), taken in the loops.
+    uint64_t keys = 0;
     int am = 0;
-    for (const Chain* x : c)
-        am |= x->mod.am | x->car.am;
-    TremoloMoves moves{f, am != 0};
-    const auto next_move = [&] { return moves.next(i, end); };
-    const auto retremolo = [&] {
-        for (size_t j = 0; j < N; ++j)
-            r[j].retremolo(*c[j], g[j], f.tremolo[i]);
-    };
-    if constexpr (kSteps) {
-        uint64_t keys = 0;
-        for (const Segment& x : g)
-            keys |= x.keys;
-        const auto step = [&](size_t at) {
+    for (size_t j = 0; j < N; ++j) {
+        keys |= g[j].keys;
+        am |= c[j]->mod.am | c[j]->car.am;
+    }
+    i = run_plain<kSteps>(
+        f, i, end, keys, c[0]->step_at, am != 0, all,
+        [&] {
+            for (Run& x : r)
+                std::swap(x.last, x.prev);
+        },
+        [&](size_t at) {
             const uint8_t* steps = steps_of(f, at);
             bool limit = false;
             for (size_t j = 0; j < N; ++j)
                 limit |= r[j].step(g[j], steps);
             return limit;
-        };
-        if ((keys & f.dense_step_keys) != 0) {
-            // A rate that steps every few frames: each frame tests its own row's keys, up to
-            // the tremolo's next move (the caller goes on from there).
-            end = next_move();
-            for (; i < end; ++i) {
-                all(i, false);
-                swap_history();
-                if ((f.row_keys[f.row[i]] & keys) != 0 && step(i)) {
-                    ++i;
-                    break;
-                }
-            }
-        } else {
-            // Rare steps: the frames up to each one or the tremolo's next move without a test.
-            size_t move = next_move();
-            while (i < end) {
-                run_free(next_step(f, c[0]->step_at, i, move, keys));
-                if (i == end) break;
-                if (i == move) {
-                    retremolo();
-                    move = next_move();
-                    continue;
-                }
-                all(i, false);
-                swap_history();
-                if (step(i++)) break;
-            }
-        }
-    } else {
-        for (size_t move = next_move();; move = next_move()) {
-            run_free(move);
-            if (i == end) break;
-            retremolo();
-        }
-    }
+        },
+        [&](size_t at) {
+            for (size_t j = 0; j < N; ++j)
+                r[j].retremolo(*c[j], g[j], f.tremolo[at]);
+        });
     for (size_t j = 0; j < N; ++j) {
         Chain& x = *c[j];
         x.mod.phase = static_cast<uint32_t>(r[j].phases);

@@ -45,24 +45,10 @@ bool all_slots_idle(const Opl2State& s) {
 
 }  // namespace
 
-namespace {
-
-// Slot j's phase step at vibrato position `vib_pos` (vibrato bends the F-number).
-uint32_t slot_increment(const Opl2State& s, int j, int vib_pos) {
-    const int ch = kSlotChannel[j];
-    const uint8_t r20 = s.reg20_live[j];
-    if (!(r20 & 0x40)) return s.params[j].increment;
-    const uint32_t fnum = s.regA0_live[ch] | ((s.regB0_live[ch] & 3u) << 8);
-    const uint32_t block = (s.regB0_live[ch] >> 2) & 7;
-    return vibrato_increment(static_cast<uint32_t>(vib_pos), fnum, block, r20, s.regBD & 0x40);
-}
-
-}  // namespace
-
 void fill_increments(SteadyPlan& p, const Opl2State& s, int vib_pos) {
     std::array<uint32_t, kSlots>& row = p.increment[vib_pos];
     for (int j = 0; j < kSlots; ++j)
-        row[j] = slot_increment(s, j, vib_pos);
+        row[j] = slot_phase_step(s, j, static_cast<uint32_t>(vib_pos));
     p.increment_ready |= 1u << vib_pos;
 }
 
@@ -133,7 +119,7 @@ void refresh_steady_plan(SteadyPlan& p, const Opl2State& s, const Tables& tab, u
     if (p.increment_ready != 0)
         for (uint32_t todo = slots; todo != 0; todo &= todo - 1) {
             const int j = std::countr_zero(todo);
-            p.increment[vib_pos][j] = slot_increment(s, j, vib_pos);
+            p.increment[vib_pos][j] = slot_phase_step(s, j, static_cast<uint32_t>(vib_pos));
         }
 }
 
