@@ -619,7 +619,7 @@ struct FrameLanes {
 };
 
 // A lane vector as its 16 values.
-[[maybe_unused]] VOXAR_LANES const int16_t* values(const H& v) {
+VOXAR_LANES const int16_t* values(const H& v) {
     return reinterpret_cast<const int16_t*>(&v);
 }
 VOXAR_LANES int16_t* values(H& v) {
@@ -1090,13 +1090,7 @@ VOXAR_LANES void playing_carriers_of(size_t count, const Stretch& st,
         ch.last[k] = sign_extend13(s.fb_last[k]);
         ch.prev[k] = sign_extend13(s.fb_prev[k]);
     }
-    for (size_t k = 0; k < kUsed; ++k) {
-        const size_t j = kModulatorSlot[k];
-        bool idle = true;
-        for (const size_t slot : {j, j + 3})
-            idle &= !p.keyon[slot] && s.eg_state[slot] == kRelease && s.eg_level[slot] == 0x1ff;
-        ch.idle |= (idle ? 1u : 0u) << k;
-    }
+    ch.idle = idle_channels(s, p);
     // Left out of the frames only where there are a few: one after another, the channels that
     // run cost more than all nine unrolled. Run in full, an idle channel's output is the sign
     // alone all the same (its attenuation shifts the whole magnitude out).
